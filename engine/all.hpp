@@ -1,0 +1,23 @@
+// Everything the game uses of the engine, in one include.
+#pragma once
+
+#include "engine/action/action_manager.hpp"
+#include "engine/action/basic_actions.hpp"
+#include "engine/action/composite_actions.hpp"
+#include "engine/action/easing.hpp"
+#include "engine/base/color.hpp"
+#include "engine/base/geometry.hpp"
+#include "engine/base/log.hpp"
+#include "engine/base/random.hpp"
+#include "engine/base/ref.hpp"
+#include "engine/input/event_dispatcher.hpp"
+#include "engine/input/event_listener.hpp"
+#include "engine/platform/engine.hpp"
+#include "engine/platform/file_utils.hpp"
+#include "engine/platform/view.hpp"
+#include "engine/scene/director.hpp"
+#include "engine/scene/layer.hpp"
+#include "engine/scene/menu.hpp"
+#include "engine/scene/node.hpp"
+#include "engine/scene/sprite.hpp"
+#include "engine/store/settings_store.hpp"

@@ -1,0 +1,23 @@
+// Layers and scenes: full-screen nodes that place their bottom-left corner at their position and
+// scale and rotate around their anchor point (by default the centre).
+#pragma once
+
+#include "engine/scene/node.hpp"
+
+namespace eng {
+
+class Layer : public Node {
+ public:
+  static Ref<Layer> create() { return makeInitialized<Layer>(); }
+  // Takes the size of the view's design area.
+  bool init() override;
+};
+
+// The root of what the director shows. A scene owns the layers added to it.
+class Scene : public Node {
+ public:
+  static Ref<Scene> create() { return makeInitialized<Scene>(); }
+  bool init() override;
+};
+
+}  // namespace eng

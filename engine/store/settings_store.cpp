@@ -1,0 +1,355 @@
+#include "engine/store/settings_store.hpp"
+
+#include <fcntl.h>
+#include <jansson.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <memory>
+#include <system_error>
+#include <utility>
+
+#include "engine/base/log.hpp"
+#include "engine/platform/file_utils.hpp"
+
+namespace eng {
+namespace fs = std::filesystem;
+
+namespace {
+
+struct JsonDeleter {
+  void operator()(json_t* json) const { json_decref(json); }
+};
+using JsonPtr = std::unique_ptr<json_t, JsonDeleter>;
+
+std::string errnoText(int error) {
+  return std::strerror(error);
+}
+
+// Jansson's own check, so everything accepted here can be written and read back by it.
+bool isStorableText(std::string_view text) {
+  if (text.empty()) return true;
+  if (text.find('\0') != std::string_view::npos) return false;
+  return JsonPtr(json_stringn(text.data(), text.size())) != nullptr;
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+  void reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+  // Returns close()'s result: a delayed write error can show up only here.
+  int close() { return ::close(std::exchange(fd_, -1)); }
+
+ private:
+  int fd_;
+};
+
+// Returns 0 or the errno of the failure.
+int readWholeFile(int fd, std::string& out) {
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) return 0;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    out.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+int writeWholeBuffer(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+fs::path directoryOf(const fs::path& file) {
+  fs::path dir = file.parent_path();
+  return dir.empty() ? fs::path(".") : dir;
+}
+
+int fsyncPath(const fs::path& path, int flags) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags));
+  if (fd.get() < 0) return errno;
+  if (::fsync(fd.get()) != 0) return errno;
+  return 0;
+}
+
+// Never replaces an existing file, so an older aside copy survives.
+int renameNoReplace(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // Filesystems without RENAME_NOREPLACE: check first (only this process writes here).
+  struct stat info;
+  if (::lstat(to.c_str(), &info) == 0) return EEXIST;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// Moves an unusable settings file out of the way to <name>.corrupt-<local time>[-n], keeping
+// its bytes for a later look, and logs the one warning about it.
+void setAside(const fs::path& file, const std::string& reason) {
+  char stamp[32];
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string base = file.string() + ".corrupt-" + stamp;
+
+  std::string aside = base;
+  int error = EEXIST;
+  for (int attempt = 1; attempt <= 1000 && error == EEXIST; ++attempt) {
+    aside = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+    error = renameNoReplace(file, aside);
+  }
+  if (error == 0) {
+    log("settings: warning: %s is unusable (%s); moved it to %s, starting empty", file.c_str(),
+        reason.c_str(), aside.c_str());
+  } else {
+    log("settings: warning: %s is unusable (%s) and could not be moved to %s (%s); starting empty",
+        file.c_str(), reason.c_str(), aside.c_str(), errnoText(error).c_str());
+  }
+}
+
+int appendToString(const char* buffer, size_t size, void* text) {
+  static_cast<std::string*>(text)->append(buffer, size);
+  return 0;
+}
+
+json_t* toJson(const SettingValue& value) {
+  if (const bool* flag = std::get_if<bool>(&value)) return json_boolean(*flag);
+  if (const std::int32_t* number = std::get_if<std::int32_t>(&value)) return json_integer(*number);
+  const std::string& text = std::get<std::string>(value);
+  // Checked when it was set or loaded.
+  return json_stringn_nocheck(text.data(), text.size());
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore(fs::path file) : path_(std::move(file)) {
+  load();
+}
+
+SettingsStore::~SettingsStore() {
+  if (dirty_) flushIfDirty();
+}
+
+fs::path SettingsStore::defaultPath() {
+  return FileUtils::defaultDataDirectory() / "settings.json";
+}
+
+bool SettingsStore::getBool(std::string_view key, bool fallback) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return fallback;
+  const bool* value = std::get_if<bool>(&it->second);
+  return value ? *value : fallback;
+}
+
+std::int32_t SettingsStore::getInt(std::string_view key, std::int32_t fallback) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return fallback;
+  const std::int32_t* value = std::get_if<std::int32_t>(&it->second);
+  return value ? *value : fallback;
+}
+
+std::string SettingsStore::getString(std::string_view key, std::string_view fallback) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return std::string(fallback);
+  const std::string* value = std::get_if<std::string>(&it->second);
+  return value ? *value : std::string(fallback);
+}
+
+bool SettingsStore::contains(std::string_view key) const {
+  return values_.contains(key);
+}
+
+void SettingsStore::setBool(std::string_view key, bool value) {
+  set(key, SettingValue(std::in_place_type<bool>, value));
+}
+
+void SettingsStore::setInt(std::string_view key, std::int32_t value) {
+  set(key, SettingValue(std::in_place_type<std::int32_t>, value));
+}
+
+void SettingsStore::setString(std::string_view key, std::string_view value) {
+  if (!isStorableText(value)) {
+    // Checked before the key so the key is known to be printable in the message.
+    if (isStorableText(key)) {
+      log("settings: refused the value for \"%.*s\": not valid UTF-8 or holds NUL",
+          static_cast<int>(key.size()), key.data());
+    } else {
+      log("settings: refused a key and value that are not valid UTF-8 or hold NUL");
+    }
+    return;
+  }
+  set(key, SettingValue(std::in_place_type<std::string>, value));
+}
+
+void SettingsStore::set(std::string_view key, SettingValue value) {
+  if (!isStorableText(key)) {
+    log("settings: refused a key (%zu bytes): not valid UTF-8 or holds NUL", key.size());
+    return;
+  }
+  auto it = values_.find(key);
+  if (it == values_.end()) {
+    it = values_.emplace(std::string(key), std::move(value)).first;
+    dirty_ = true;
+  } else if (it->second != value) {
+    it->second = std::move(value);
+    dirty_ = true;
+  }
+  if (observer_) observer_(it->first, it->second);
+}
+
+bool SettingsStore::flushIfDirty() {
+  return dirty_ ? write(/*durable=*/false) : true;
+}
+
+bool SettingsStore::sync() {
+  if (dirty_) return write(/*durable=*/true);
+  if (!unsynced_) return true;
+  // Written by earlier flushes but maybe still only in the page cache.
+  if (const int error = fsyncPath(path_, 0)) {
+    return writeFailed("cannot fsync " + path_.string() + ": " + errnoText(error));
+  }
+  const fs::path dir = directoryOf(path_);
+  if (const int error = fsyncPath(dir, O_DIRECTORY)) {
+    return writeFailed("cannot fsync " + dir.string() + ": " + errnoText(error));
+  }
+  unsynced_ = false;
+  lastFailure_.clear();
+  return true;
+}
+
+void SettingsStore::load() {
+  FileDescriptor fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    // ENOTDIR: a parent is a file, so there is no settings file either.
+    if (errno == ENOENT || errno == ENOTDIR) return;
+    setAside(path_, "cannot open: " + errnoText(errno));
+    return;
+  }
+  std::string bytes;
+  if (const int error = readWholeFile(fd.get(), bytes)) {
+    fd.close();
+    setAside(path_, "cannot read: " + errnoText(error));
+    return;
+  }
+  fd.close();
+
+  json_error_t parseError;
+  // No JSON_ALLOW_NUL: a NUL inside a string marks a file we did not write.
+  const JsonPtr root(json_loadb(bytes.data(), bytes.size(), 0, &parseError));
+  if (!root) {
+    setAside(path_, "line " + std::to_string(parseError.line) + ": " + parseError.text);
+    return;
+  }
+  if (!json_is_object(root.get())) {
+    setAside(path_, "the top level is not an object");
+    return;
+  }
+
+  const char* key;
+  json_t* item;
+  json_object_foreach(root.get(), key, item) {
+    if (json_is_boolean(item)) {
+      values_.emplace(key, SettingValue(std::in_place_type<bool>, json_is_true(item)));
+    } else if (json_is_integer(item)) {
+      const json_int_t number = json_integer_value(item);
+      if (number < std::numeric_limits<std::int32_t>::min() ||
+          number > std::numeric_limits<std::int32_t>::max()) {
+        log("settings: dropped \"%s\" from %s: %" JSON_INTEGER_FORMAT " is out of range", key,
+            path_.c_str(), number);
+        continue;
+      }
+      values_.emplace(
+          key, SettingValue(std::in_place_type<std::int32_t>, static_cast<std::int32_t>(number)));
+    } else if (json_is_string(item)) {
+      values_.emplace(key, SettingValue(std::in_place_type<std::string>, json_string_value(item),
+                                        json_string_length(item)));
+    } else {
+      log("settings: dropped \"%s\" from %s: not a boolean, integer or string", key, path_.c_str());
+    }
+  }
+}
+
+bool SettingsStore::write(bool durable) {
+  const JsonPtr root(json_object());
+  if (!root) return writeFailed("out of memory");
+  for (const auto& [key, value] : values_) {
+    // Keys were checked when set or loaded.
+    if (json_object_setn_new_nocheck(root.get(), key.data(), key.size(), toJson(value)) != 0) {
+      return writeFailed("out of memory");
+    }
+  }
+  std::string text;
+  if (json_dump_callback(root.get(), appendToString, &text, JSON_INDENT(2)) != 0) {
+    return writeFailed("out of memory");
+  }
+  text.push_back('\n');
+
+  // Same directory as the target so the rename stays on one filesystem; the pid keeps a second
+  // process (or a forked child) from sharing it.
+  const fs::path temp = path_.string() + ".tmp-" + std::to_string(::getpid());
+  const int openFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+  FileDescriptor fd(::open(temp.c_str(), openFlags, 0644));
+  if (fd.get() < 0 && errno == ENOENT) {
+    // First write: create the directories only now, not on every frame.
+    std::error_code ignored;
+    fs::create_directories(directoryOf(path_), ignored);
+    fd.reset(::open(temp.c_str(), openFlags, 0644));
+  }
+  if (fd.get() < 0) return writeFailed("cannot create " + temp.string() + ": " + errnoText(errno));
+
+  int error = writeWholeBuffer(fd.get(), text.data(), text.size());
+  if (error == 0 && durable && ::fsync(fd.get()) != 0) error = errno;
+  if (fd.close() != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temp.c_str(), path_.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temp.c_str());
+    return writeFailed("cannot write " + path_.string() + ": " + errnoText(error));
+  }
+  dirty_ = false;
+  unsynced_ = true;
+
+  if (durable) {
+    // Makes the rename itself survive a power cut.
+    const fs::path dir = directoryOf(path_);
+    if (const int dirError = fsyncPath(dir, O_DIRECTORY)) {
+      return writeFailed("cannot fsync " + dir.string() + ": " + errnoText(dirError));
+    }
+    unsynced_ = false;
+  }
+  lastFailure_.clear();
+  return true;
+}
+
+bool SettingsStore::writeFailed(std::string message) {
+  // The director retries every frame; a persistent failure would flood the log and the trace.
+  if (message != lastFailure_) log("settings: %s", message.c_str());
+  lastFailure_ = std::move(message);
+  return false;
+}
+
+}  // namespace eng

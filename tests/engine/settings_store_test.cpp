@@ -1,0 +1,528 @@
+#include "engine/store/settings_store.hpp"
+
+#include <gtest/gtest.h>
+#include <jansson.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <random>
+#include <regex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/base/log.hpp"
+
+namespace eng {
+namespace {
+namespace fs = std::filesystem;
+
+// A directory of its own for the running test, under the build's scratch folder.
+fs::path freshTestDir() {
+  const char* scratch = std::getenv("BELLHOP_TEST_TMP");
+  const fs::path root =
+      scratch && *scratch ? fs::path(scratch) : fs::temp_directory_path() / "bellhop-test";
+  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+  std::string name =
+      std::string(info->test_suite_name()) + "." + info->name() + "-" + std::to_string(::getpid());
+  std::replace(name.begin(), name.end(), '/', '_');
+  const fs::path dir = root / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+class LogCapture {
+ public:
+  LogCapture() {
+    previous_ = setLogHook([this](std::string_view line) { lines.emplace_back(line); });
+  }
+  ~LogCapture() { setLogHook(std::move(previous_)); }
+  std::vector<std::string> lines;
+
+ private:
+  LogHook previous_;
+};
+
+class ScopedEnv {
+ public:
+  // A null value unsets the variable for the scope.
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    value ? ::setenv(name, value, 1) : ::unsetenv(name);
+  }
+  ~ScopedEnv() { old_ ? ::setenv(name_.c_str(), old_->c_str(), 1) : ::unsetenv(name_.c_str()); }
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+struct JsonDeleter {
+  void operator()(json_t* json) const { json_decref(json); }
+};
+using JsonPtr = std::unique_ptr<json_t, JsonDeleter>;
+
+JsonPtr parseFile(const fs::path& file) {
+  json_error_t error;
+  return JsonPtr(json_load_file(file.c_str(), 0, &error));
+}
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& file, std::string_view bytes) {
+  std::ofstream(file, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<fs::path> filesStartingWith(const fs::path& dir, const std::string& prefix) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().filename().string().starts_with(prefix)) found.push_back(entry.path());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+void setValue(SettingsStore& store, const std::string& key, const SettingValue& value) {
+  if (const bool* flag = std::get_if<bool>(&value)) return store.setBool(key, *flag);
+  if (const std::int32_t* number = std::get_if<std::int32_t>(&value)) {
+    return store.setInt(key, *number);
+  }
+  store.setString(key, std::get<std::string>(value));
+}
+
+// Reads `key` back as the type of `expected`, with a fallback that differs from it.
+SettingValue readAs(const SettingsStore& store, const std::string& key,
+                    const SettingValue& expected) {
+  if (const bool* flag = std::get_if<bool>(&expected)) return store.getBool(key, !*flag);
+  if (const std::int32_t* number = std::get_if<std::int32_t>(&expected)) {
+    return store.getInt(key, *number ^ 1);
+  }
+  return store.getString(key, std::get<std::string>(expected) + "?");
+}
+
+class SettingsStoreTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = freshTestDir();
+    file_ = dir_ / "settings.json";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path dir_;
+  fs::path file_;
+};
+
+TEST_F(SettingsStoreTest, ValuesSurviveARestart) {
+  const std::vector<std::pair<std::string, SettingValue>> cases = {
+      {"sound", true},
+      {"music", false},
+      {"int.min", INT32_MIN},
+      {"int.max", INT32_MAX},
+      {"int.zero", 0},
+      {"int.minus_one", -1},
+      {"greeting", std::string("héllo ☃ 🎈")},
+      {"empty", std::string()},
+      {"escapes", std::string("quote\" backslash\\ newline\n tab\t control\x01 /")},
+      {"clé 🎈", std::string("under a non-ASCII key")},
+      {"", std::string("under the empty key")},
+  };
+  {
+    SettingsStore store(file_);
+    for (const auto& [key, value] : cases) setValue(store, key, value);
+  }  // the destructor writes
+  LogCapture log;
+  SettingsStore reopened(file_);
+  EXPECT_TRUE(log.lines.empty());
+  for (const auto& [key, value] : cases) {
+    SCOPED_TRACE("key \"" + key + "\"");
+    EXPECT_TRUE(reopened.contains(key));
+    EXPECT_EQ(readAs(reopened, key, value), value);
+  }
+}
+
+TEST_F(SettingsStoreTest, AbsentAndOtherTypedKeysReadAsFallback) {
+  struct Row {
+    std::string key;
+    std::optional<bool> asBool;
+    std::optional<std::int32_t> asInt;
+    std::optional<std::string> asString;
+  };
+  const std::vector<Row> rows = {
+      {"flag", true, {}, {}},   {"one", {}, 1, {}},  // 1 is not true
+      {"text", {}, {}, "true"}, {"retyped", {}, {}, "now text"},
+      {"absent", {}, {}, {}},
+  };
+  const auto checkRows = [&](const SettingsStore& store) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE("key " + row.key);
+      EXPECT_EQ(store.contains(row.key), row.key != "absent");
+      for (bool fallback : {false, true}) {
+        EXPECT_EQ(store.getBool(row.key, fallback), row.asBool.value_or(fallback));
+      }
+      for (std::int32_t fallback : {-5, 9}) {
+        EXPECT_EQ(store.getInt(row.key, fallback), row.asInt.value_or(fallback));
+      }
+      for (std::string fallback : {"x", "y"}) {
+        EXPECT_EQ(store.getString(row.key, fallback), row.asString.value_or(fallback));
+      }
+    }
+  };
+  {
+    SettingsStore store(file_);
+    store.setBool("flag", true);
+    store.setInt("one", 1);
+    store.setString("text", "true");
+    store.setInt("retyped", 5);
+    store.setString("retyped", "now text");
+    checkRows(store);
+  }
+  // The file must keep the types apart too.
+  checkRows(SettingsStore(file_));
+}
+
+TEST_F(SettingsStoreTest, WritesOnlyWhenFlushedAndOnlyWhenChanged) {
+  LogCapture log;
+  SettingsStore store(file_);
+  EXPECT_TRUE(log.lines.empty()) << "a missing file is just an empty store";
+  EXPECT_FALSE(store.dirty());
+
+  store.setInt("level", 3);
+  store.setString("name", "Zoë");
+  EXPECT_TRUE(store.dirty());
+  EXPECT_FALSE(fs::exists(file_));
+
+  ASSERT_TRUE(store.flushIfDirty());
+  EXPECT_FALSE(store.dirty());
+  JsonPtr json = parseFile(file_);
+  ASSERT_TRUE(json_is_object(json.get()));
+  EXPECT_EQ(json_object_size(json.get()), 2u);
+  EXPECT_EQ(json_integer_value(json_object_get(json.get(), "level")), 3);
+  EXPECT_STREQ(json_string_value(json_object_get(json.get(), "name")), "Zoë");
+
+  // Setting an equal value changes nothing, so the next flush must not write.
+  fs::remove(file_);
+  store.setInt("level", 3);
+  EXPECT_FALSE(store.dirty());
+  EXPECT_TRUE(store.flushIfDirty());
+  EXPECT_FALSE(fs::exists(file_));
+
+  store.setInt("level", 4);
+  ASSERT_TRUE(store.sync());
+  json = parseFile(file_);
+  EXPECT_EQ(json_integer_value(json_object_get(json.get(), "level")), 4);
+  EXPECT_TRUE(store.sync()) << "nothing new to write";
+  EXPECT_EQ(filesStartingWith(dir_, ""), std::vector<fs::path>{file_}) << "no temporary left";
+  EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(SettingsStoreTest, CorruptFileIsSetAsideAndStoreStartsEmpty) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"garbage", "\x01\x02 this is not JSON"},
+      {"truncated", R"({"sound": true, "level": )"},
+      {"array", R"([{"sound": true}])"},
+      {"string", R"("sound")"},
+      {"integer beyond 64 bits", R"({"sound": true, "level": 123456789012345678901234567890})"},
+      {"empty file", ""},
+      {"invalid UTF-8", "{\"sound\": true, \"name\": \"\xff\xfe\"}"},
+      {"NUL in a string", R"({"sound": true, "name": "a\u0000b"})"},
+      {"trailing garbage", R"({"sound": true} })"},
+  };
+  const std::regex asideName(R"(settings\.json\.corrupt-\d{8}-\d{6})");
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const auto& [name, bytes] = cases[i];
+    SCOPED_TRACE(name);
+    const fs::path dir = dir_ / std::to_string(i);
+    fs::create_directory(dir);
+    const fs::path file = dir / "settings.json";
+    writeFile(file, bytes);
+
+    LogCapture log;
+    SettingsStore store(file);
+    EXPECT_FALSE(store.contains("sound"));
+    EXPECT_FALSE(fs::exists(file));
+    const std::vector<fs::path> asides = filesStartingWith(dir, "settings.json.corrupt-");
+    ASSERT_EQ(asides.size(), 1u);
+    EXPECT_TRUE(std::regex_match(asides[0].filename().string(), asideName)) << asides[0];
+    EXPECT_EQ(readFile(asides[0]), bytes);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find(file.string()), std::string::npos) << log.lines[0];
+    EXPECT_NE(log.lines[0].find(asides[0].string()), std::string::npos) << log.lines[0];
+  }
+}
+
+TEST_F(SettingsStoreTest, SetAsideNeverReplacesAnEarlierCopy) {
+  // Occupy the names for the coming seconds, with and without "-2", so the load must pick "-3".
+  std::set<std::string> taken;
+  const std::time_t start = std::time(nullptr);
+  for (std::time_t t = start; t < start + 30; ++t) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = "settings.json.corrupt-" + std::string(stamp);
+    for (const std::string& name : {base, base + "-2"}) {
+      writeFile(dir_ / name, "older copy");
+      taken.insert(name);
+    }
+  }
+  writeFile(file_, "{ not json");
+
+  LogCapture log;
+  SettingsStore store(file_);
+  EXPECT_EQ(log.lines.size(), 1u);
+  std::vector<fs::path> added;
+  for (const fs::path& aside : filesStartingWith(dir_, "settings.json.corrupt-")) {
+    if (taken.contains(aside.filename().string())) {
+      EXPECT_EQ(readFile(aside), "older copy") << aside;
+    } else {
+      added.push_back(aside);
+    }
+  }
+  ASSERT_EQ(added.size(), 1u);
+  const std::string addedName = added[0].filename().string();
+  ASSERT_TRUE(addedName.ends_with("-3")) << addedName;
+  EXPECT_TRUE(taken.contains(addedName.substr(0, addedName.size() - 2))) << addedName;
+  EXPECT_EQ(readFile(added[0]), "{ not json");
+}
+
+TEST_F(SettingsStoreTest, UnreadablePathIsSetAsideAndWritingWorksAfterwards) {
+  fs::create_directory(file_);  // open succeeds, read fails
+  writeFile(file_ / "inside", "kept");
+  LogCapture log;
+  SettingsStore store(file_);
+  EXPECT_EQ(log.lines.size(), 1u);
+  const std::vector<fs::path> asides = filesStartingWith(dir_, "settings.json.corrupt-");
+  ASSERT_EQ(asides.size(), 1u);
+  EXPECT_EQ(readFile(asides[0] / "inside"), "kept");
+
+  store.setBool("sound", true);
+  ASSERT_TRUE(store.flushIfDirty());
+  EXPECT_TRUE(json_is_true(json_object_get(parseFile(file_).get(), "sound")));
+}
+
+TEST_F(SettingsStoreTest, OutOfRangeAndUnsupportedValuesAreDroppedOthersKept) {
+  const std::vector<std::pair<std::string, std::string>> dropped = {
+      {"above int32", "2147483648"},
+      {"below int32", "-2147483649"},
+      {"real", "1.5"},
+      {"null", "null"},
+      {"list", "[1]"},
+      {"object", R"({"a": 1})"},
+  };
+  const std::vector<std::pair<std::string, SettingValue>> kept = {
+      {"max", INT32_MAX},
+      {"min", INT32_MIN},
+      {"flag", true},
+      {"name", std::string("kept")},
+  };
+  std::string text = R"({"max": 2147483647, "min": -2147483648, "flag": true, "name": "kept")";
+  for (const auto& [key, json] : dropped) text += ", \"" + key + "\": " + json;
+  writeFile(file_, text + "}");
+
+  LogCapture log;
+  SettingsStore store(file_);
+  EXPECT_TRUE(filesStartingWith(dir_, "settings.json.corrupt-").empty());
+  ASSERT_EQ(log.lines.size(), dropped.size());
+  for (size_t i = 0; i < dropped.size(); ++i) {
+    const std::string& key = dropped[i].first;
+    EXPECT_FALSE(store.contains(key)) << key;
+    const bool named = std::any_of(log.lines.begin(), log.lines.end(), [&](const std::string& l) {
+      return l.find("\"" + key + "\"") != std::string::npos;
+    });
+    EXPECT_TRUE(named) << key;
+  }
+  for (const auto& [key, value] : kept) EXPECT_EQ(readAs(store, key, value), value) << key;
+}
+
+TEST_F(SettingsStoreTest, RefusesTextThatIsNotUtf8OrHoldsNul) {
+  struct Row {
+    const char* name;
+    std::string key;
+    std::string value;
+    bool keyIsBad;
+  };
+  const std::vector<Row> rows = {
+      {"stray byte in key", "\xff", "v", true},
+      {"overlong key", "\xc0\xaf", "v", true},
+      {"NUL in key", std::string("a\0b", 3), "v", true},
+      {"stray byte in value", "k", "\xff", false},
+      {"truncated sequence in value", "k", "\xe2\x98", false},
+      {"surrogate in value", "k", "\xed\xa0\x80", false},
+      {"beyond U+10FFFF in value", "k", "\xf4\x90\x80\x80", false},
+      {"NUL in value", "k", std::string("x\0y", 3), false},
+      {"both bad", "\xff", "\xfe", true},
+  };
+  SettingsStore store(file_);
+  int observed = 0;
+  store.setWriteObserver([&](const std::string&, const SettingValue&) { ++observed; });
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::function<void()>> calls = {[&] { store.setString(row.key, row.value); }};
+    if (row.keyIsBad) {
+      calls.push_back([&] { store.setBool(row.key, true); });
+      calls.push_back([&] { store.setInt(row.key, 1); });
+    }
+    for (const auto& call : calls) {
+      LogCapture log;
+      call();
+      EXPECT_EQ(log.lines.size(), 1u);
+    }
+    EXPECT_FALSE(store.contains(row.key));
+  }
+  EXPECT_FALSE(store.dirty());
+  EXPECT_EQ(observed, 0);
+}
+
+TEST_F(SettingsStoreTest, FailedWriteIsLoggedOnceAndStaysPending) {
+  const fs::path sub = dir_ / "sub";
+  const fs::path file = sub / "settings.json";
+  LogCapture log;
+  {
+    SettingsStore store(file);
+    store.setInt("level", 1);
+    ASSERT_TRUE(store.flushIfDirty()) << "creates the missing directory";
+
+    // The directory replaced by a regular file: root ignores permissions, not this.
+    fs::remove_all(sub);
+    writeFile(sub, "in the way");
+    store.setInt("level", 2);
+    EXPECT_FALSE(store.flushIfDirty());
+    EXPECT_TRUE(store.dirty());
+    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_FALSE(store.flushIfDirty());
+    EXPECT_FALSE(store.sync());
+    EXPECT_EQ(log.lines.size(), 1u) << "the same failure again is not logged again";
+
+    fs::remove(sub);
+    EXPECT_TRUE(store.flushIfDirty());
+    EXPECT_FALSE(store.dirty());
+    EXPECT_EQ(json_integer_value(json_object_get(parseFile(file).get(), "level")), 2);
+  }
+  log.lines.clear();
+  {
+    // The destructor's write fails too: logged, not fatal.
+    SettingsStore doomed(dir_ / "settings.json" / "blocked.json");
+    writeFile(dir_ / "settings.json", "a file, not a directory");
+    doomed.setBool("sound", true);
+  }
+  EXPECT_EQ(log.lines.size(), 1u);
+}
+
+TEST_F(SettingsStoreTest, ObserverSeesEveryAcceptedSet) {
+  SettingsStore store(file_);
+  std::vector<std::pair<std::string, SettingValue>> seen;
+  store.setWriteObserver(
+      [&](const std::string& key, const SettingValue& value) { seen.emplace_back(key, value); });
+  LogCapture quiet;
+  store.setBool("sound", false);
+  store.setInt("level", 3);
+  store.setString("name", "Ada");
+  store.setInt("level", 3);         // unchanged, still told
+  store.setString("\xff", "x");     // refused, not told
+  store.setString("name", "\xff");  // refused, not told
+  const std::vector<std::pair<std::string, SettingValue>> expected = {
+      {"sound", false}, {"level", 3}, {"name", std::string("Ada")}, {"level", 3}};
+  EXPECT_EQ(seen, expected);
+}
+
+TEST_F(SettingsStoreTest, DefaultPathFollowsXdgDataHome) {
+  struct Row {
+    const char* xdgDataHome;
+    const char* expected;
+  };
+  const std::vector<Row> rows = {
+      {"/data/xdg", "/data/xdg/bellhop/settings.json"},
+      {nullptr, "/home/kid/.local/share/bellhop/settings.json"},
+      {"", "/home/kid/.local/share/bellhop/settings.json"},
+      {"relative/dir", "/home/kid/.local/share/bellhop/settings.json"},  // ignored, per XDG
+  };
+  ScopedEnv home("HOME", "/home/kid");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.xdgDataHome ? row.xdgDataHome : "(unset)");
+    ScopedEnv xdg("XDG_DATA_HOME", row.xdgDataHome);
+    EXPECT_EQ(SettingsStore::defaultPath(), fs::path(row.expected));
+  }
+}
+
+// A writer killed at any instant leaves either the previous or the next complete file.
+TEST_F(SettingsStoreTest, KilledWriterNeverLeavesAHalfWrittenFile) {
+  constexpr int kRounds = 60;
+  constexpr int kKeys = 64;
+  constexpr size_t kValueBytes = 2048;
+  const auto valueFor = [](int generation) {
+    return std::string(kValueBytes, static_cast<char>('a' + generation % 26));
+  };
+  std::minstd_rand killDelays(20240611);  // fixed seed: the same spread of kill points each run
+
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(ready[0]);
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      SettingsStore store(file_);
+      for (int generation = store.getInt("generation", -1) + 1;; ++generation) {
+        const std::string value = valueFor(generation);
+        for (int k = 0; k < kKeys; ++k) store.setString("key" + std::to_string(k), value);
+        store.setInt("generation", generation);
+        if (!store.flushIfDirty()) ::_exit(1);
+        if (ready[1] >= 0) {
+          // One complete file exists: the parent may start its countdown.
+          if (::write(ready[1], "r", 1) != 1) ::_exit(2);
+          ::close(ready[1]);
+          ready[1] = -1;
+        }
+      }
+    }
+    ::close(ready[1]);
+    char byte;
+    const bool childWrote = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    if (childWrote) ::usleep(killDelays() % 3000);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(childWrote);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+    JsonPtr json = parseFile(file_);
+    ASSERT_TRUE(json_is_object(json.get())) << readFile(file_).substr(0, 200);
+    ASSERT_EQ(json_object_size(json.get()), kKeys + 1u);
+    const json_int_t generation = json_integer_value(json_object_get(json.get(), "generation"));
+    const std::string expected = valueFor(static_cast<int>(generation));
+    for (int k = 0; k < kKeys; ++k) {
+      const char* value =
+          json_string_value(json_object_get(json.get(), ("key" + std::to_string(k)).c_str()));
+      ASSERT_TRUE(value && value == expected) << "key" << k << " of generation " << generation;
+    }
+  }
+  EXPECT_TRUE(filesStartingWith(dir_, "settings.json.corrupt-").empty());
+  // Temporaries of killed writers may remain; a store reads only its own file.
+  LogCapture log;
+  SettingsStore store(file_);
+  EXPECT_TRUE(log.lines.empty());
+  EXPECT_EQ(store.getString("key0", ""), valueFor(store.getInt("generation", -1)));
+}
+
+}  // namespace
+}  // namespace eng
