@@ -11,9 +11,9 @@ Engine* g_current = nullptr;
 
 Engine::Engine(Options options)
     : options_(std::move(options)),
+      textures_(files_),
       events_([this] { return director_.isInTransition(); }),
-      director_(actions_, events_),
-      pictures_(std::make_unique<PngHeaderPictureSource>(files_)) {
+      director_(actions_, scheduler_, events_) {
   if (g_current) {
     log("Engine: an engine is already running; only one may exist at a time");
     std::abort();

@@ -10,8 +10,9 @@
 #include "engine/input/event_dispatcher.hpp"
 #include "engine/platform/file_utils.hpp"
 #include "engine/platform/view.hpp"
-#include "engine/render/picture_source.hpp"
+#include "engine/render/texture_cache.hpp"
 #include "engine/scene/director.hpp"
+#include "engine/scene/scheduler.hpp"
 #include "engine/store/settings_store.hpp"
 
 namespace eng {
@@ -41,8 +42,8 @@ class Engine {
   // Opened on first use, so a host can choose its file first.
   SettingsStore& settings();
   void setSettingsFile(std::filesystem::path file);
-  PictureSource& pictures() { return *pictures_; }
-  void setPictureSource(std::unique_ptr<PictureSource> source) { pictures_ = std::move(source); }
+  Scheduler& scheduler() { return scheduler_; }
+  TextureCache& textures() { return textures_; }
 
   bool isAccelerometerEnabled() const { return accelerometer_; }
   void setAccelerometerEnabled(bool enabled) { accelerometer_ = enabled; }
@@ -56,11 +57,12 @@ class Engine {
   Options options_;
   View view_;
   FileUtils files_;
+  TextureCache textures_;
   ActionManager actions_;
+  Scheduler scheduler_;
   EventDispatcher events_;
   Director director_;
   std::unique_ptr<SettingsStore> settings_;
-  std::unique_ptr<PictureSource> pictures_;
   bool accelerometer_ = false;
 };
 

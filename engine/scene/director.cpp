@@ -7,11 +7,12 @@
 #include "engine/action/action_manager.hpp"
 #include "engine/base/log.hpp"
 #include "engine/input/event_dispatcher.hpp"
+#include "engine/scene/scheduler.hpp"
 
 namespace eng {
 
-Director::Director(ActionManager& actions, EventDispatcher& events)
-    : actions_(actions), events_(events) {}
+Director::Director(ActionManager& actions, Scheduler& scheduler, EventDispatcher& events)
+    : actions_(actions), scheduler_(scheduler), events_(events) {}
 
 Director::~Director() { shutdown(); }
 
@@ -122,6 +123,7 @@ bool Director::stepFrame() {
   const double now = time();
   for (std::size_t i = 0; i < startHooks_.size(); ++i) startHooks_[i]();
   actions_.update(now);
+  scheduler_.update(now);
   if (outgoing_ && now - fadeStart_ + kTimeEpsilon >= fadeSeconds_) finishFade();
   for (std::size_t i = 0; i < endHooks_.size(); ++i) endHooks_[i]();
   return true;

@@ -19,12 +19,13 @@ namespace eng {
 
 class ActionManager;
 class EventDispatcher;
+class Scheduler;
 
 enum class SceneEvent { Entered, Ready };
 
 class Director {
  public:
-  Director(ActionManager& actions, EventDispatcher& events);
+  Director(ActionManager& actions, Scheduler& scheduler, EventDispatcher& events);
   ~Director();
   Director(const Director&) = delete;
   Director& operator=(const Director&) = delete;
@@ -45,7 +46,8 @@ class Director {
   // How far the running fade has got, 0 to 1.
   double fadeProgress() const;
 
-  // Advances one frame: frame-start hooks (the host's queued messages), actions, the fade,
+  // Advances one frame: frame-start hooks (the host's queued messages), actions, per-node
+  // updates, the fade,
   // frame-end hooks (the settings flush). Does nothing while paused or after end().
   bool stepFrame();
   // Background: the clock and every action stand still until resume().
@@ -72,6 +74,7 @@ class Director {
   void notify(SceneEvent e, Scene* s);
 
   ActionManager& actions_;
+  Scheduler& scheduler_;
   EventDispatcher& events_;
   double interval_ = 1.0 / 60.0;
   std::uint64_t frame_ = 0;

@@ -19,6 +19,7 @@ Node::~Node() {
   if (Engine* engine = Engine::currentOrNull()) {
     if (actionEntry_) engine->actions().removeAllActionsFromTarget(this);
     if (boundListeners_ > 0) engine->events().removeListenersForNode(this);
+    if (hasScheduledUpdate_) engine->scheduler().unscheduleUpdate(this);
   }
   ++s_graphVersion;
 }
@@ -239,6 +240,7 @@ void Node::cleanup() {
   if (Engine* engine = Engine::currentOrNull()) {
     if (actionEntry_) engine->actions().removeAllActionsFromTarget(this);
     if (boundListeners_ > 0) engine->events().removeListenersForNode(this);
+    if (hasScheduledUpdate_) engine->scheduler().unscheduleUpdate(this);
   }
   const auto snapshot = children_;
   for (const auto& c : snapshot) c->cleanup();

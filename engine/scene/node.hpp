@@ -16,6 +16,8 @@ namespace eng {
 
 class Action;
 struct ActionEntry;
+class RenderQueue;
+struct DrawContext;
 
 class Node : public RefCounted {
  public:
@@ -137,9 +139,13 @@ class Node : public RefCounted {
 
   Node() = default;
 
+  // Adds what this node itself shows (not its children) to the frame. Nothing for a plain node.
+  virtual void draw(RenderQueue& queue, const DrawContext& context) {}
+
   // Engine-internal bookkeeping.
   ActionEntry* actionEntry_ = nullptr;
   int boundListeners_ = 0;
+  bool hasScheduledUpdate_ = false;
 
  protected:
   ~Node() override;

@@ -1,35 +1,39 @@
 // A node that shows one picture, named as the file utils resolve it. Its content size is the
-// picture's size. Blending chooses how it mixes with what is under it.
+// picture's size; a missing picture shows a placeholder of the node's size (64 × 64 points
+// until something sets another).
 #pragma once
 
 #include <string>
 
+#include "engine/render/render_queue.hpp"
+#include "engine/render/texture.hpp"
 #include "engine/scene/node.hpp"
 
 namespace eng {
 
-enum class BlendMode { Normal, Additive };
-
 class Sprite : public Node {
  public:
-  // The picture's size comes from the engine's picture source; a picture that cannot be found
-  // is logged once by that source, and the sprite keeps an empty size.
   static Ref<Sprite> create(const std::string& picture) {
     return makeInitialized<Sprite>(picture);
   }
   bool init(const std::string& picture);
 
   const std::string& picture() const { return picture_; }
-  // Changes the picture and takes its size.
+  // Shows another picture and takes its size (a placeholder keeps the node's size).
   void setPicture(const std::string& picture);
+  void setTexture(Ref<Texture> texture);
+  Texture* texture() const { return texture_; }
 
   BlendMode blendMode() const { return blend_; }
   void setBlendMode(BlendMode mode) { blend_ = mode; }
   bool flippedX() const { return flipX_; }
   void setFlippedX(bool flip) { flipX_ = flip; }
 
+  void draw(RenderQueue& queue, const DrawContext& context) override;
+
  private:
   std::string picture_;
+  Ref<Texture> texture_;
   BlendMode blend_ = BlendMode::Normal;
   bool flipX_ = false;
 };

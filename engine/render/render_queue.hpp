@@ -1,0 +1,64 @@
+// What one frame draws: textured quads in frame pixels, collected while walking the scene and
+// then sorted by global drawing order (stable, so ties keep scene order) and drawn in batches.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/base/geometry.hpp"
+#include "engine/render/texture.hpp"
+
+namespace eng {
+
+enum class BlendMode { Normal, Additive };
+
+// Laid out like SDL's own vertex so batches go to the renderer without copying.
+struct Vertex {
+  float x, y;                  // frame pixels, origin top-left
+  std::uint8_t r, g, b, a;     // tint and opacity (straight alpha)
+  float u, v;                  // texture coordinates, 0..1
+};
+
+class RenderQueue {
+ public:
+  struct Command {
+    float globalZ;
+    Texture* texture;
+    BlendMode blend;
+    std::uint32_t firstVertex;  // four vertices a quad
+    std::uint32_t quads;
+  };
+
+  // Quads are corners in the order bottom-left, bottom-right, top-right, top-left of the
+  // picture. The texture must stay alive until the frame is drawn (nodes hold theirs).
+  void addQuads(Texture* texture, BlendMode blend, const Vertex* vertices, std::size_t quads);
+  void addQuad(Texture* texture, BlendMode blend, const Vertex (&v)[4]) { addQuads(texture, blend, v, 1); }
+
+  // Set by the scene walk for every node it visits.
+  void setGlobalZ(float z) { globalZ_ = z; }
+  void clear();
+  // Sorts by global order; afterwards commands() is in drawing order.
+  void sort();
+
+  const std::vector<Command>& commands() const { return commands_; }
+  const std::vector<Vertex>& vertices() const { return vertices_; }
+
+ private:
+  std::vector<Command> commands_;
+  std::vector<Vertex> vertices_;
+  float globalZ_ = 0.f;
+  bool needsSort_ = false;
+};
+
+// Where a node's content rectangle lands and how opaque it is, as handed to Node::draw.
+struct DrawContext {
+  AffineTransform toFrame;  // node space to frame pixels
+  std::uint8_t opacity;     // cascaded
+};
+
+// The four corners of a w × h rectangle of node space in frame pixels, with texture
+// coordinates (u0, v0) to (u1, v1) (v grows downwards in the picture).
+void makeQuad(Vertex (&out)[4], const AffineTransform& toFrame, Rect rect, float u0, float v0,
+              float u1, float v1, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
+
+}  // namespace eng

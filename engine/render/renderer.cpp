@@ -1,0 +1,204 @@
+#include "engine/render/renderer.hpp"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/log.hpp"
+#include "engine/platform/view.hpp"
+#include "engine/scene/director.hpp"
+#include "engine/scene/node.hpp"
+
+static_assert(sizeof(eng::Vertex) == sizeof(SDL_Vertex), "vertices go to SDL as they are");
+static_assert(offsetof(eng::Vertex, r) == offsetof(SDL_Vertex, color));
+static_assert(offsetof(eng::Vertex, u) == offsetof(SDL_Vertex, tex_coord));
+
+namespace eng {
+namespace {
+// Design points to frame pixels: scale each axis, and turn y downwards.
+AffineTransform viewToFrame(const View& view, Size frame) {
+  const float sx = frame.width / view.designSize().width;
+  const float sy = frame.height / view.designSize().height;
+  return {sx, 0, 0, -sy, 0, frame.height};
+}
+}  // namespace
+
+std::unique_ptr<Renderer> Renderer::createHeadless(int width, int height) {
+  if (width <= 0 || height <= 0) {
+    log("renderer: frame size %dx%d is not positive", width, height);
+    return nullptr;
+  }
+  std::unique_ptr<Renderer> r(new Renderer);
+  r->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  if (r->surface_) r->renderer_ = SDL_CreateSoftwareRenderer(r->surface_);
+  if (!r->renderer_) {
+    log("renderer: cannot create a %dx%d software surface: %s", width, height, SDL_GetError());
+    return nullptr;
+  }
+  return r;
+}
+
+std::unique_ptr<Renderer> Renderer::createWindow(const std::string& title, int width, int height) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    log("renderer: no display to open a window on: %s", SDL_GetError());
+    return nullptr;
+  }
+  std::unique_ptr<Renderer> r(new Renderer);
+  r->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!r->window_) {
+    log("renderer: cannot open a window: %s", SDL_GetError());
+    return nullptr;
+  }
+  r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!r->renderer_) r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!r->renderer_) {
+    log("renderer: cannot draw into the window: %s", SDL_GetError());
+    return nullptr;
+  }
+  return r;
+}
+
+Renderer::~Renderer() {
+  for (Texture* t : uploaded_) {
+    SDL_DestroyTexture(t->uploaded_);
+    t->uploaded_ = nullptr;
+    t->uploadedBy_ = nullptr;
+  }
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (surface_) SDL_FreeSurface(surface_);
+}
+
+Size Renderer::frameSize() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void Renderer::forget(Texture* texture) {
+  if (uploaded_.erase(texture)) SDL_DestroyTexture(texture->uploaded_);
+  texture->uploaded_ = nullptr;
+  texture->uploadedBy_ = nullptr;
+}
+
+SDL_Texture* Renderer::upload(Texture& texture) {
+  if (texture.uploadedBy_ == this) return texture.uploaded_;
+  if (texture.uploadedBy_) texture.uploadedBy_->forget(&texture);
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, texture.surface());
+  if (!t) {
+    log("renderer: cannot upload picture %s: %s", texture.name().c_str(), SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  texture.uploaded_ = t;
+  texture.uploadedBy_ = this;
+  uploaded_.insert(&texture);
+  return t;
+}
+
+void Renderer::collect(Node& node, const AffineTransform& parentToFrame, unsigned parentOpacity,
+                       float inheritedZ) {
+  if (!node.isVisible()) return;
+  const AffineTransform toFrame = parentToFrame * node.nodeToParentTransform();
+  const unsigned opacity = parentOpacity * node.opacity() / 255u;
+  const float z = node.globalZOrder() != 0.f ? node.globalZOrder() : inheritedZ;
+  const auto& children = node.children();
+  std::size_t i = 0;
+  for (; i < children.size() && children[i]->localZOrder() < 0; ++i)
+    collect(*children[i], toFrame, opacity, z);
+  queue_.setGlobalZ(z);
+  node.draw(queue_, {toFrame, static_cast<std::uint8_t>(opacity)});
+  for (; i < children.size(); ++i) collect(*children[i], toFrame, opacity, z);
+}
+
+void Renderer::flush() {
+  queue_.sort();
+  const auto& vertices = queue_.vertices();
+  for (const auto& c : queue_.commands()) {
+    SDL_Texture* t = c.texture ? upload(*c.texture) : nullptr;
+    if (c.texture && !t) continue;
+    if (t) SDL_SetTextureBlendMode(t, c.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    const std::size_t needed = static_cast<std::size_t>(c.quads) * 6;
+    if (indices_.size() < needed) {
+      // Two triangles a quad, over vertices numbered from the batch's first.
+      const std::size_t had = indices_.size() / 6;
+      indices_.resize(needed);
+      for (std::size_t q = had; q < c.quads; ++q) {
+        const int b = static_cast<int>(q * 4);
+        int* out = &indices_[q * 6];
+        out[0] = b; out[1] = b + 1; out[2] = b + 2;
+        out[3] = b; out[4] = b + 2; out[5] = b + 3;
+      }
+    }
+    SDL_RenderGeometry(renderer_, t, reinterpret_cast<const SDL_Vertex*>(&vertices[c.firstVertex]),
+                       static_cast<int>(c.quads * 4), indices_.data(), static_cast<int>(needed));
+    ++drawCalls_;
+    quads_ += c.quads;
+  }
+  queue_.clear();
+}
+
+void Renderer::drawTree(Node& root, const View& view) {
+  collect(root, viewToFrame(view, frameSize()), 255u, 0.f);
+  flush();
+}
+
+void Renderer::drawFrame(const Director& director, const View& view) {
+  drawCalls_ = 0;
+  quads_ = 0;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  // A fade shows the old scene dimming to black, then the new one coming up from black.
+  Node* shown = director.runningScene();
+  double black = 0.0;
+  if (director.isInTransition()) {
+    const double p = director.fadeProgress();
+    if (p < 0.5) shown = director.outgoingScene();
+    black = p < 0.5 ? p * 2.0 : (1.0 - p) * 2.0;
+  }
+  if (shown) drawTree(*shown, view);
+  if (black > 0.0) {
+    const Size f = frameSize();
+    fillRect({0, 0, f.width, f.height}, {0, 0, 0, static_cast<std::uint8_t>(std::lround(black * 255.0))});
+  }
+}
+
+void Renderer::fillRect(Rect px, Color4B color) {
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+  const SDL_FRect r{px.origin.x, px.origin.y, px.size.width, px.size.height};
+  SDL_RenderFillRectF(renderer_, &r);
+}
+
+void Renderer::present() { SDL_RenderPresent(renderer_); }
+
+SDL_Surface* Renderer::readPixels() const {
+  const Size f = frameSize();
+  const int w = static_cast<int>(f.width), h = static_cast<int>(f.height);
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!out) return nullptr;
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out->pixels, out->pitch) != 0) {
+    SDL_FreeSurface(out);
+    return nullptr;
+  }
+  return out;
+}
+
+bool Renderer::savePng(const std::string& path) const {
+  SDL_Surface* pixels = readPixels();
+  if (!pixels) {
+    log("capture: cannot read the frame: %s", SDL_GetError());
+    return false;
+  }
+  // Frames are opaque; a stray alpha below 255 would show as holes in a photo viewer.
+  SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
+  const bool ok = IMG_SavePNG(pixels, path.c_str()) == 0;
+  if (!ok) log("capture: cannot write %s: %s", path.c_str(), IMG_GetError());
+  SDL_FreeSurface(pixels);
+  return ok;
+}
+
+}  // namespace eng

@@ -1,0 +1,78 @@
+// Draws the director's scenes through SDL's renderer, into a real window or into a headless
+// software surface of any size. Nodes are walked in drawing order, their quads collected, sorted
+// by global order and drawn in batches; the director's fade dims to black and back.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_set>
+
+#include "engine/base/color.hpp"
+#include "engine/base/geometry.hpp"
+#include "engine/render/render_queue.hpp"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Window;
+
+namespace eng {
+
+class Director;
+class Node;
+class View;
+
+class Renderer {
+ public:
+  // Software rendering into memory; no display needed.
+  static std::unique_ptr<Renderer> createHeadless(int width, int height);
+  // A window, accelerated when the machine has it and software otherwise. Null (with a log line)
+  // when no window can be opened.
+  static std::unique_ptr<Renderer> createWindow(const std::string& title, int width, int height);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Frame size in pixels (the window's drawable size may change).
+  Size frameSize() const;
+  bool isHeadless() const { return surface_ != nullptr; }
+
+  // Clears to black and draws the scene on stage, and during a fade the one going out, with the
+  // fade's black on top. Call present() afterwards.
+  void drawFrame(const Director& director, const View& view);
+  // Draws one node tree as if it were the scene on stage.
+  void drawTree(Node& root, const View& view);
+  // A rectangle in frame pixels (origin top-left) over what was drawn (the host's banner strip).
+  void fillRect(Rect pixels, Color4B color);
+  void present();
+
+  // The last drawn frame as a new RGBA surface (the caller frees it), or null.
+  SDL_Surface* readPixels() const;
+  // Writes the last drawn frame as PNG. Returns false (with a log line) when that fails.
+  bool savePng(const std::string& path) const;
+
+  SDL_Renderer* sdlRenderer() const { return renderer_; }
+  // How many draw calls and quads the last frame took.
+  int lastDrawCalls() const { return drawCalls_; }
+  std::size_t lastQuads() const { return quads_; }
+
+  // Called by a texture that goes away.
+  void forget(Texture* texture);
+
+ private:
+  Renderer() = default;
+  void collect(Node& node, const AffineTransform& parentToFrame, unsigned parentOpacity,
+               float inheritedZ);
+  void flush();
+  struct SDL_Texture* upload(Texture& texture);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  RenderQueue queue_;
+  std::vector<int> indices_;
+  std::unordered_set<Texture*> uploaded_;
+  int drawCalls_ = 0;
+  std::size_t quads_ = 0;
+};
+
+}  // namespace eng

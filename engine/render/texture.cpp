@@ -1,0 +1,30 @@
+#include "engine/render/texture.hpp"
+
+#include <SDL2/SDL.h>
+
+#include "engine/render/renderer.hpp"
+
+namespace eng {
+
+Ref<Texture> Texture::fromSurface(std::string name, SDL_Surface* surface, bool placeholder) {
+  if (!surface) return nullptr;
+  if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(surface);
+    if (!converted) return nullptr;
+    surface = converted;
+  }
+  Ref<Texture> t(new Texture);
+  t->name_ = std::move(name);
+  t->surface_ = surface;
+  t->size_ = {static_cast<float>(surface->w), static_cast<float>(surface->h)};
+  t->placeholder_ = placeholder;
+  return t;
+}
+
+Texture::~Texture() {
+  if (uploadedBy_) uploadedBy_->forget(this);
+  SDL_FreeSurface(surface_);
+}
+
+}  // namespace eng

@@ -1,0 +1,43 @@
+// A decoded picture. Its pixels live in memory; a renderer uploads them the first time it draws
+// them. Pictures are authored at design scale: one pixel of the picture is one point.
+#pragma once
+
+#include <string>
+
+#include "engine/base/geometry.hpp"
+#include "engine/base/ref.hpp"
+
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace eng {
+
+class Renderer;
+
+class Texture : public RefCounted {
+ public:
+  // Takes ownership of the surface (converted to 32-bit RGBA).
+  static Ref<Texture> fromSurface(std::string name, SDL_Surface* surface, bool placeholder = false);
+
+  const std::string& name() const { return name_; }
+  Size size() const { return size_; }
+  // Stands in for a picture that could not be loaded.
+  bool isPlaceholder() const { return placeholder_; }
+  SDL_Surface* surface() const { return surface_; }
+
+  // The renderer's upload of the pixels, managed by that renderer.
+  SDL_Texture* uploaded_ = nullptr;
+  Renderer* uploadedBy_ = nullptr;
+
+ protected:
+  ~Texture() override;
+
+ private:
+  Texture() = default;
+  std::string name_;
+  Size size_;
+  SDL_Surface* surface_ = nullptr;
+  bool placeholder_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,39 @@
+// Decoded pictures by name. Emptying the cache forgets every entry; textures still used by live
+// nodes stay alive until those nodes let go. A picture that cannot be found or decoded logs one
+// line naming it (once per name) and yields a placeholder that draws as a loud checkerboard.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/render/texture.hpp"
+
+namespace eng {
+
+class FileUtils;
+
+class TextureCache {
+ public:
+  // The size a placeholder has when nothing else gives its node a size.
+  static constexpr Size kPlaceholderSize{64.f, 64.f};
+
+  explicit TextureCache(const FileUtils& files) : files_(files) {}
+
+  // Never null.
+  Ref<Texture> load(std::string_view picture);
+  // A texture from a file path as it is (particle files name pictures relative to themselves).
+  Ref<Texture> loadFile(const std::string& path, std::string_view name);
+  void removeAllTextures();
+  std::size_t size() const { return textures_.size(); }
+
+  static Ref<Texture> makePlaceholder(std::string name);
+
+ private:
+  const FileUtils& files_;
+  std::unordered_map<std::string, Ref<Texture>> textures_;
+  std::unordered_set<std::string> reported_;
+};
+
+}  // namespace eng
