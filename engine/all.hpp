@@ -21,3 +21,7 @@
 #include "engine/scene/node.hpp"
 #include "engine/scene/sprite.hpp"
 #include "engine/store/settings_store.hpp"
+#include "engine/particles/particle_system.hpp"
+#include "engine/timeline/scene_files.hpp"
+#include "engine/timeline/timeline.hpp"
+#include "engine/audio/audio_engine.hpp"

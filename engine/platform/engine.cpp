@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
+#include "engine/audio/silent_audio.hpp"
 #include "engine/base/log.hpp"
+#include "engine/render/renderer.hpp"
 
 namespace eng {
 namespace {
@@ -13,12 +15,19 @@ Engine::Engine(Options options)
     : options_(std::move(options)),
       textures_(files_),
       events_([this] { return director_.isInTransition(); }),
-      director_(actions_, scheduler_, events_) {
+      director_(actions_, scheduler_, events_),
+      scenes_(files_),
+      audio_(std::make_unique<SilentAudio>(files_)) {
   if (g_current) {
     log("Engine: an engine is already running; only one may exist at a time");
     std::abort();
   }
   g_current = this;
+  director_.addFrameStartHook([this] {
+    auto finished = std::move(finishedCaptures_);
+    finishedCaptures_.clear();
+    for (auto& report : finished) report();
+  });
   director_.addFrameEndHook([this] {
     if (settings_) settings_->flushIfDirty();
   });
@@ -26,6 +35,7 @@ Engine::Engine(Options options)
 
 Engine::~Engine() {
   director_.shutdown();
+  renderer_.reset();
   events_.removeAllListeners();
   actions_.removeAllActions();
   if (settings_) settings_->sync();
@@ -54,6 +64,30 @@ void Engine::setSettingsFile(std::filesystem::path file) {
   if (settings_) settings_->sync();
   settings_.reset();
   options_.settingsFile = std::move(file);
+}
+
+void Engine::setAudio(std::unique_ptr<AudioEngine> audio) {
+  if (audio) audio_ = std::move(audio);
+}
+
+void Engine::setRenderer(std::unique_ptr<Renderer> renderer) { renderer_ = std::move(renderer); }
+
+void Engine::renderFrame() {
+  if (renderer_) renderer_->drawFrame(director_, view_);
+  for (auto& capture : captures_) {
+    std::string path = (files_.writablePath() / capture.fileName).string();
+    const bool ok = renderer_ && renderer_->savePng(path);
+    if (!renderer_) log("capture: nothing is drawn in this run; %s not written", path.c_str());
+    finishedCaptures_.push_back([done = std::move(capture.done), ok, path = std::move(path)] {
+      if (done) done(ok, path);
+    });
+  }
+  captures_.clear();
+  if (renderer_) renderer_->present();
+}
+
+void Engine::captureScreen(const std::string& fileName, CaptureDone done) {
+  captures_.push_back({fileName, std::move(done)});
 }
 
 void Engine::enterBackground() {

@@ -4,9 +4,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/action/action_manager.hpp"
+#include "engine/audio/audio_engine.hpp"
 #include "engine/input/event_dispatcher.hpp"
 #include "engine/platform/file_utils.hpp"
 #include "engine/platform/view.hpp"
@@ -14,8 +18,11 @@
 #include "engine/scene/director.hpp"
 #include "engine/scene/scheduler.hpp"
 #include "engine/store/settings_store.hpp"
+#include "engine/timeline/scene_files.hpp"
 
 namespace eng {
+
+class Renderer;
 
 class Engine {
  public:
@@ -44,12 +51,30 @@ class Engine {
   void setSettingsFile(std::filesystem::path file);
   Scheduler& scheduler() { return scheduler_; }
   TextureCache& textures() { return textures_; }
+  SceneFiles& scenes() { return scenes_; }
+  // Silent until the host installs a backend that plays.
+  AudioEngine& audio() { return *audio_; }
+  void setAudio(std::unique_ptr<AudioEngine> audio);
+
+  // The renderer frames are drawn with; none in pure logic runs.
+  void setRenderer(std::unique_ptr<Renderer> renderer);
+  Renderer* renderer() { return renderer_.get(); }
+  // Draws the current frame (and takes the captures asked for during it). Hosts that do not
+  // show every frame call it only when needsRender() says a capture is waiting.
+  void renderFrame();
+  bool needsRender() const { return !captures_.empty(); }
+
+  // Saves the next drawn frame as a PNG named `fileName` in the writable directory; `done`
+  // runs on the main thread at the start of the frame after, with whether it worked and the
+  // file's path.
+  using CaptureDone = std::function<void(bool succeeded, const std::string& path)>;
+  void captureScreen(const std::string& fileName, CaptureDone done);
 
   bool isAccelerometerEnabled() const { return accelerometer_; }
   void setAccelerometerEnabled(bool enabled) { accelerometer_ = enabled; }
 
   // Background and foreground: the frame loop stops and starts; pending settings reach the
-  // disk on the way out.
+  // disk on the way out. Pausing audio is the host platform's business (audio().pauseAll()).
   void enterBackground();
   void enterForeground();
 
@@ -62,7 +87,16 @@ class Engine {
   Scheduler scheduler_;
   EventDispatcher events_;
   Director director_;
+  SceneFiles scenes_;
   std::unique_ptr<SettingsStore> settings_;
+  std::unique_ptr<AudioEngine> audio_;
+  std::unique_ptr<Renderer> renderer_;
+  struct Capture {
+    std::string fileName;
+    CaptureDone done;
+  };
+  std::vector<Capture> captures_;
+  std::vector<std::function<void()>> finishedCaptures_;
   bool accelerometer_ = false;
 };
 

@@ -1,107 +1,170 @@
-// The desktop host. Until the game's screens exist it runs a short headless engine demo: two
-// scenes, a fade between them, a pulse and a tap, and prints what happened frame by frame.
+// The desktop host. Until the game's screens exist it runs the engine demo: the demo scene with
+// its skeletal character, timelines, particles and sounds, a fade to a second scene and back,
+// and a tap on the character that sparkles. In a window by default; --headless steps the frames
+// as fast as the machine allows and saves the frames asked for.
+//
+//   bellhop [--headless] [--size WxH] [--frames N] [--shots DIR]
+#include <SDL2/SDL.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "engine/all.hpp"
+#include "engine/audio/mixer_audio.hpp"
+#include "engine/render/renderer.hpp"
+
+namespace fs = std::filesystem;
 
 namespace {
 
-class DemoLayer : public eng::Layer {
- public:
-  static eng::Ref<DemoLayer> create(const char* title) {
-    return eng::makeInitialized<DemoLayer>(title);
-  }
-  bool init(const char* title) {
-    if (!eng::Layer::init()) return false;
-    title_ = title;
-    button_ = eng::Node::create();
-    button_->setName("button");
-    button_->setContentSize({120, 60});
-    button_->setAnchorPoint({0.5f, 0.5f});
-    button_->setPosition(480, 320);
-    addChild(button_, 1);
-    auto listener = eng::TouchListener::create();
-    listener->swallowTouches = true;
-    listener->onBegan = [this](eng::Touch& t) {
-      const bool hit = button_->boundingBox().containsPoint(convertToNodeSpace(t.location));
-      say(hit ? "button tapped" : "tap missed the button");
-      return hit;
-    };
-    eng::Engine::current().events().addListener(listener, this);
-    return true;
-  }
-  void onEnter() override {
-    eng::Layer::onEnter();
-    say("enters the stage");
-    // The attention pulse: one eased 1.2 s cycle, for ever.
-    button_->runAction(eng::RepeatForever::create(eng::Eased::create(
-        eng::Easing::BounceInOut,
-        eng::Sequence::create({eng::Wait::create(0.3), eng::ScaleTo::create(0.3, 1.1f),
-                               eng::Wait::create(0.3), eng::ScaleTo::create(0.3, 1.0f)}))));
-  }
-  void onEnterTransitionDidFinish() override {
-    eng::Layer::onEnterTransitionDidFinish();
-    say("entry finished");
-  }
-  void onExit() override {
-    say("leaves the stage");
-    eng::Layer::onExit();
-  }
-  void say(const char* what) const {
-    const auto& d = eng::Engine::current().director();
-    std::printf("[frame %3llu, %6.3f s] %s: %s (button scale %.3f)\n",
-                static_cast<unsigned long long>(d.frameCount()), d.time(), title_, what,
-                button_->scaleX());
-  }
-
- private:
-  const char* title_ = "";
-  eng::Ref<eng::Node> button_;
+struct Options {
+  bool headless = false;
+  int width = 1280, height = 720;
+  int frames = 0;  // 0: until the window closes (headless: 300)
+  fs::path shots;
 };
 
-eng::Ref<eng::Scene> sceneWith(const char* title) {
+bool parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--size") {
+      const char* v = value();
+      if (!v || std::sscanf(v, "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0) {
+        std::fprintf(stderr, "bellhop: --size needs WIDTHxHEIGHT in pixels, e.g. 1280x720\n");
+        return false;
+      }
+    } else if (a == "--frames") {
+      const char* v = value();
+      if (!v || (o.frames = std::atoi(v)) <= 0) {
+        std::fprintf(stderr, "bellhop: --frames needs a positive number\n");
+        return false;
+      }
+    } else if (a == "--shots") {
+      const char* v = value();
+      if (!v) {
+        std::fprintf(stderr, "bellhop: --shots needs a folder\n");
+        return false;
+      }
+      o.shots = v;
+    } else if (a == "--help") {
+      std::printf("usage: bellhop [--headless] [--size WxH] [--frames N] [--shots DIR]\n");
+      std::exit(0);
+    } else {
+      std::fprintf(stderr, "bellhop: unknown option %s (try --help)\n", a.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+fs::path assetRoot(const char* argv0) {
+  std::error_code ignored;
+  const fs::path exe = fs::canonical("/proc/self/exe", ignored);
+  const fs::path beside = (exe.empty() ? fs::path(argv0) : exe).parent_path() / "assets";
+  return beside;
+}
+
+eng::Ref<eng::Scene> demoScene(eng::Engine& engine, const char* animation) {
   auto scene = eng::Scene::create();
-  scene->addChild(DemoLayer::create(title));
+  auto layer = eng::Layer::create();
+  scene->addChild(layer);
+  auto tree = engine.scenes().loadTree("EngineDemo.csb");
+  auto timeline = engine.scenes().loadTimeline("EngineDemo.csb");
+  if (!tree || !timeline) return scene;
+  layer->addChild(tree);
+  tree->runAction(timeline);
+  timeline->play(animation, true);
+
+  auto listener = eng::TouchListener::create();
+  eng::Node* girl = tree->getChildByName("girl");
+  eng::Node* raw = tree;
+  listener->onBegan = [girl, raw, &engine](eng::Touch& t) {
+    if (!girl || !girl->boundingBox().containsPoint(raw->convertToNodeSpace(t.location))) {
+      eng::log("demo: tap at %.0f,%.0f missed the girl", t.location.x, t.location.y);
+      return false;
+    }
+    eng::log("demo: the girl was tapped");
+    if (auto* sparkles = dynamic_cast<eng::ParticleSystem*>(raw->getChildByName("sparkles")))
+      sparkles->resetSystem();
+    engine.audio().playEffect("demo/chime.mp3");
+    return true;
+  };
+  engine.events().addListener(listener, layer);
   return scene;
 }
 
 }  // namespace
 
-int main() {
-  const auto dataDir = std::filesystem::temp_directory_path() / "bellhop-demo";
-  eng::Engine engine({dataDir / "settings.json"});
-  auto& director = engine.director();
-  director.setAnimationInterval(1.0 / 30.0);
-  engine.view().setFrameSize({1280, 720});
+int main(int argc, char** argv) {
+  Options options;
+  if (!parse(argc, argv, options)) return 2;
+  if (options.headless) SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+  const fs::path data = fs::temp_directory_path() / "bellhop-demo";
+  eng::Engine engine({data / "settings.json"});
+  engine.files().setResourceRoot(assetRoot(argv[0]));
+  for (const char* folder : {"Armatures", "misc", "scenes", "sounds", "starsPop", "promotion"})
+    engine.files().addSearchPath(folder);
+  engine.files().setWritablePath(data);
+  engine.director().setAnimationInterval(1.0 / 30.0);
   engine.view().setDesignResolution({960, 640}, eng::ResolutionPolicy::ExactFit);
+  engine.view().setFrameSize({float(options.width), float(options.height)});
 
-  director.runWithScene(sceneWith("first scene"));
-  auto& store = engine.settings();
-  store.setInt("demoRuns", store.getInt("demoRuns", 0) + 1);
-  std::printf("settings file %s, demo run number %d\n", store.path().c_str(),
-              store.getInt("demoRuns", 0));
-
-  auto tap = [&](float px, float py) {
-    const eng::Vec2 p = engine.view().pixelsToPoints({px, py});
-    engine.events().dispatchTouch(eng::TouchPhase::Began, 1, p);
-    engine.events().dispatchTouch(eng::TouchPhase::Ended, 1, p);
-  };
-  for (int frame = 1; frame <= 90; ++frame) {
-    director.stepFrame();
-    if (frame == 20) tap(640, 360);  // the centre of a 1280 x 720 window
-    if (frame == 21) tap(10, 10);
-    if (frame == 30) {
-      std::printf("[frame %3d] replacing the scene with a 0.5 s fade\n", frame);
-      director.replaceScene(sceneWith("second scene"), 0.5);
-    }
-    if (frame == 35) {
-      std::printf("[frame %3d] a tap during the fade is dropped: %s\n", frame,
-                  engine.events().dispatchTouch(eng::TouchPhase::Began, 1, {480, 320}) ? "no"
-                                                                                         : "yes");
-    }
+  std::unique_ptr<eng::Renderer> renderer =
+      options.headless ? eng::Renderer::createHeadless(options.width, options.height)
+                       : eng::Renderer::createWindow("bellhop", options.width, options.height);
+  if (!renderer) {
+    std::fprintf(stderr, "bellhop: cannot draw (try --headless)\n");
+    return 1;
   }
-  std::printf("done after %llu frames, %.3f s of game time\n",
+  engine.setRenderer(std::move(renderer));
+  if (!options.headless) engine.setAudio(eng::MixerAudio::open(engine.files()));
+
+  auto& director = engine.director();
+  director.runWithScene(demoScene(engine, "wave"));
+  engine.audio().playBackgroundMusic("demo/tune.mp3", true);
+  // Every five seconds: fade to the other pose and back.
+  auto switcher = eng::Node::create();
+  director.runningScene()->addChild(switcher);
+  int round = 0;
+  switcher->runAction(eng::RepeatForever::create(eng::Sequence::create(
+      {eng::Wait::create(5.0), eng::Call::create([&] {
+         const char* next = ++round % 2 ? "bounce" : "wave";
+         eng::log("demo: fading to the %s scene", next);
+         director.replaceScene(demoScene(engine, next), 0.5);
+       })})));
+
+  if (!options.shots.empty()) fs::create_directories(options.shots);
+  const int frames = options.frames > 0 ? options.frames : (options.headless ? 300 : 0);
+  bool running = true;
+  for (int frame = 1; running && (frames == 0 || frame <= frames); ++frame) {
+    if (!options.headless) {
+      SDL_Event e;
+      while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) running = false;
+        if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+          const eng::Vec2 p = engine.view().pixelsToPoints({float(e.button.x), float(e.button.y)});
+          engine.events().dispatchTouch(
+              e.type == SDL_MOUSEBUTTONDOWN ? eng::TouchPhase::Began : eng::TouchPhase::Ended, 1, p);
+        }
+      }
+    }
+    director.stepFrame();
+    const bool shoot = !options.shots.empty() && frame % 30 == 0;
+    if (!options.headless || shoot) engine.renderFrame();
+    if (shoot) {
+      const fs::path file = options.shots / ("frame-" + std::to_string(frame) + ".png");
+      if (engine.renderer()->savePng(file.string())) std::printf("saved %s\n", file.c_str());
+    }
+    if (!options.headless) SDL_Delay(static_cast<Uint32>(1000 * director.animationInterval()));
+  }
+  std::printf("bellhop demo: %llu frames, %.2f s of game time\n",
               static_cast<unsigned long long>(director.frameCount()), director.time());
   return 0;
 }

@@ -1,0 +1,116 @@
+#include "engine/timeline/scene_files.hpp"
+
+#include <algorithm>
+
+#include "engine/base/log.hpp"
+#include "engine/particles/particle_system.hpp"
+#include "engine/platform/file_utils.hpp"
+#include "engine/scene/sprite.hpp"
+
+namespace eng {
+namespace {
+
+void applyCommon(Node& node, const NodeSpec& s) {
+  if (!s.name.empty()) node.setName(s.name);
+  if (s.tag) node.setTag(*s.tag);
+  if (s.anchor) node.setAnchorPoint(*s.anchor);
+  if (s.size) node.setContentSize(*s.size);
+  if (s.position) node.setPosition(*s.position);
+  if (s.scale) node.setScale(s.scale->x, s.scale->y);
+  if (s.rotation) node.setRotation(*s.rotation);
+  if (s.opacity) node.setOpacity(*s.opacity);
+  if (s.color) node.setColor(*s.color);
+  if (s.visible) node.setVisible(*s.visible);
+  if (s.globalZ) node.setGlobalZOrder(*s.globalZ);
+}
+
+}  // namespace
+
+std::shared_ptr<const SceneSpec> SceneFiles::read(std::string_view file, std::string* error) {
+  const std::string path = files_.fullPathFor(file);
+  if (path.empty()) {
+    if (error) *error = "scene " + std::string(file) + ": not found";
+    return nullptr;
+  }
+  if (auto it = specs_.find(path); it != specs_.end()) return it->second;
+  const auto bytes = files_.readBytes(path);
+  if (!bytes) {
+    if (error) *error = "scene " + std::string(file) + ": cannot be read";
+    return nullptr;
+  }
+  auto spec = parseSceneSpec(*bytes, file, error);
+  if (spec) specs_.emplace(path, spec);
+  return spec;
+}
+
+Ref<Node> SceneFiles::build(const NodeSpec& s, const SceneSpec& scene,
+                            std::vector<std::string>& including, std::string* error) {
+  Ref<Node> node;
+  switch (s.kind) {
+    case NodeSpec::Kind::Node:
+      node = Node::create();
+      break;
+    case NodeSpec::Kind::Sprite: {
+      auto sprite = Sprite::create(s.picture);
+      sprite->setBlendMode(s.blend);
+      sprite->setFlippedX(s.flipX);
+      node = sprite;
+      break;
+    }
+    case NodeSpec::Kind::Particles: {
+      auto particles = ParticleSystem::create(s.file);
+      if (!s.active) particles->stopSystem();
+      node = particles;
+      break;
+    }
+    case NodeSpec::Kind::Include: {
+      const std::string where = "scene " + scene.file + ": " + s.jsonPath + ".file: ";
+      if (std::find(including.begin(), including.end(), s.file) != including.end()) {
+        if (error) *error = where + "\"" + s.file + "\" includes itself";
+        return nullptr;
+      }
+      std::string why;
+      auto included = read(s.file, &why);
+      if (!included) {
+        if (error) *error = where + "cannot include \"" + s.file + "\" (" + why + ")";
+        return nullptr;
+      }
+      including.push_back(s.file);
+      node = build(included->root, *included, including, error);
+      including.pop_back();
+      if (!node) return nullptr;
+      break;
+    }
+  }
+  applyCommon(*node, s);
+  for (const auto& child : s.children) {
+    Ref<Node> c = build(child, scene, including, error);
+    if (!c) return nullptr;
+    node->addChild(c, child.z.value_or(0));
+  }
+  return node;
+}
+
+Ref<Node> SceneFiles::loadTree(std::string_view file) {
+  std::string error;
+  auto spec = read(file, &error);
+  Ref<Node> root;
+  if (spec) {
+    std::vector<std::string> including{std::string(file)};
+    root = build(spec->root, *spec, including, &error);
+  }
+  if (!root) log("%s", error.c_str());
+  return root;
+}
+
+Ref<Timeline> SceneFiles::loadTimeline(std::string_view file) {
+  std::string error;
+  auto spec = read(file, &error);
+  if (!spec) {
+    log("%s", error.c_str());
+    return nullptr;
+  }
+  return Timeline::create(std::move(spec));
+}
+
+}  // namespace eng

@@ -1,0 +1,40 @@
+// Loads scene files by name (through the search paths) as node trees and as timelines. A file
+// is read and checked once; every tree and timeline made from it afterwards shares what was read.
+// A file that is missing or breaks the format yields nothing, with one log line naming the file
+// and the place of the fault.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/ref.hpp"
+#include "engine/timeline/scene_spec.hpp"
+#include "engine/timeline/timeline.hpp"
+
+namespace eng {
+
+class FileUtils;
+class Node;
+
+class SceneFiles {
+ public:
+  explicit SceneFiles(const FileUtils& files) : files_(files) {}
+
+  Ref<Node> loadTree(std::string_view file);
+  Ref<Timeline> loadTimeline(std::string_view file);
+  // What was read from the file, or null with `error` set (no log line).
+  std::shared_ptr<const SceneSpec> read(std::string_view file, std::string* error);
+  void forgetAll() { specs_.clear(); }
+
+ private:
+  Ref<Node> build(const NodeSpec& spec, const SceneSpec& scene, std::vector<std::string>& including,
+                  std::string* error);
+
+  const FileUtils& files_;
+  std::unordered_map<std::string, std::shared_ptr<const SceneSpec>> specs_;
+};
+
+}  // namespace eng

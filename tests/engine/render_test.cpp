@@ -1,0 +1,171 @@
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gmock/gmock.h>
+
+#include <fstream>
+
+#include "engine/render/renderer.hpp"
+#include "support/engine_fixture.hpp"
+#include "support/pictures.hpp"
+
+using namespace eng;
+using testing_support::EngineTest;
+
+namespace {
+
+struct Pixels {
+  SDL_Surface* s = nullptr;
+  explicit Pixels(SDL_Surface* surface) : s(surface) {}
+  ~Pixels() { SDL_FreeSurface(s); }
+  Color4B at(int x, int y) const {
+    const auto* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+  }
+};
+
+class RenderTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    dir = testing_support::scratchDirectory(
+        std::string("RenderTest.") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    engine().files().setResourceRoot(dir);
+    testing_support::writeSolidPng(dir / "red.png", 100, 40, {255, 0, 0, 255});
+    testing_support::writeSolidPng(dir / "white.png", 60, 60, {255, 255, 255, 255});
+    testing_support::writeSolidPng(dir / "blue.png", 60, 60, {0, 0, 255, 255});
+    engine().view().setFrameSize({480, 320});  // half the design size: 1 pixel = 2 points
+    engine().setRenderer(Renderer::createHeadless(480, 320));
+    ASSERT_NE(engine().renderer(), nullptr);
+    layer = showLayer();
+  }
+  Pixels frame() {
+    engine().renderFrame();
+    return Pixels(engine().renderer()->readPixels());
+  }
+  // The pixel where a design point is drawn.
+  Color4B atPoint(const Pixels& p, Vec2 design) {
+    const Vec2 px = engine().view().pointsToPixels(design);
+    return p.at(static_cast<int>(px.x), static_cast<int>(px.y));
+  }
+  Ref<Sprite> sprite(const char* picture, Vec2 at, int z = 0) {
+    auto s = Sprite::create(picture);
+    s->setPosition(at);
+    layer->addChild(s, z);
+    return s;
+  }
+  std::filesystem::path dir;
+  Layer* layer = nullptr;
+};
+
+TEST_F(RenderTest, RotatedSpriteUnderSquashedParentLandsWhereTheTransformSays) {
+  layer->setAnchorPoint({0, 0});
+  layer->setScaleY(0.5f);
+  auto red = sprite("red.png", {480, 400});
+  red->setRotation(90);  // 100 x 40 standing up: 40 wide, 100 tall before the squash
+  const Pixels p = frame();
+  // Corners through the same transform the engine uses, checked just inside each one.
+  const AffineTransform toWorld = red->nodeToWorldTransform();
+  for (Vec2 inside : {Vec2{3, 3}, Vec2{97, 3}, Vec2{97, 37}, Vec2{3, 37}, Vec2{50, 20}}) {
+    SCOPED_TRACE(testing::Message() << inside.x << "," << inside.y);
+    EXPECT_EQ(atPoint(p, toWorld.apply(inside)), (Color4B{255, 0, 0, 255}));
+  }
+  // Outside: just beyond the long side, which the squash halved to 50 points.
+  EXPECT_EQ(atPoint(p, {480, 200 + 30}), (Color4B{0, 0, 0, 255}));
+  EXPECT_EQ(atPoint(p, {480 + 26, 200}), (Color4B{0, 0, 0, 255}));
+  EXPECT_EQ(atPoint(p, {480, 200 + 22}), (Color4B{255, 0, 0, 255}));
+}
+
+TEST_F(RenderTest, OpacityCascadesAndTintMultiplies) {
+  auto parent = Node::create();
+  layer->addChild(parent);
+  parent->setOpacity(128);
+  auto white = Sprite::create("white.png");
+  white->setPosition(200, 200);
+  parent->addChild(white);
+  auto tinted = sprite("white.png", {600, 200});
+  tinted->setColor({0, 255, 0});
+  const Pixels p = frame();
+  const Color4B half = atPoint(p, {200, 200});
+  EXPECT_NEAR(half.r, 128, 2);
+  EXPECT_NEAR(half.g, 128, 2);
+  EXPECT_EQ(atPoint(p, {600, 200}), (Color4B{0, 255, 0, 255}));
+}
+
+TEST_F(RenderTest, GlobalOrderBeatsLocalOrder) {
+  auto blue = sprite("blue.png", {300, 300}, 10);
+  auto holder = Node::create();
+  layer->addChild(holder, 0);
+  auto white = Sprite::create("white.png");
+  white->setPosition(300, 300);
+  holder->addChild(white);
+  EXPECT_EQ(atPoint(frame(), {300, 300}), (Color4B{0, 0, 255, 255})) << "local order alone";
+  holder->setGlobalZOrder(1);  // raises the holder's whole subtree
+  EXPECT_EQ(atPoint(frame(), {300, 300}), (Color4B{255, 255, 255, 255}));
+}
+
+TEST_F(RenderTest, FadeIsBlackAtItsMidpoint) {
+  sprite("white.png", {480, 320});
+  auto next = Scene::create();
+  auto nextLayer = Layer::create();
+  next->addChild(nextLayer);
+  auto blue = Sprite::create("blue.png");
+  blue->setPosition(480, 320);
+  nextLayer->addChild(blue);
+  director().replaceScene(next, 0.5);
+  stepFrames(3);  // a fifth of the way: the old scene dims
+  const Color4B dimming = atPoint(frame(), {480, 320});
+  EXPECT_GT(dimming.r, 100);
+  EXPECT_LT(dimming.r, 255);
+  stepFrames(4);  // 7.5 frames is the midpoint; at 7 frames the old scene is all but gone
+  EXPECT_LT(atPoint(frame(), {480, 320}).r, 20);
+  stepFrames(1);
+  const Color4B rising = atPoint(frame(), {480, 320});
+  EXPECT_EQ(rising.r, 0) << "the old scene is gone after the midpoint";
+  EXPECT_LT(rising.b, 20);
+  stepFrames(7);
+  EXPECT_EQ(atPoint(frame(), {480, 320}), (Color4B{0, 0, 255, 255}));
+}
+
+TEST_F(RenderTest, MissingPictureDrawsAVisiblePlaceholderOfTheNodesSize) {
+  auto ghost = sprite("nowhere.png", {480, 320});
+  ghost->setContentSize({200, 100});
+  ghost->setPicture("nowhere.png");
+  const Pixels p = frame();
+  int coloured = 0;
+  for (float x = 390; x <= 570; x += 10)
+    for (float y = 280; y <= 360; y += 10) coloured += atPoint(p, {x, y}).r > 0;
+  EXPECT_GT(coloured, 40) << "a checkerboard across the node's whole box";
+  EXPECT_EQ(atPoint(p, {480, 400}), (Color4B{0, 0, 0, 255}));
+}
+
+TEST_F(RenderTest, CaptureWritesTheDrawnFrameAndReportsAtTheNextFrame) {
+  engine().files().setWritablePath(dir / "writable");
+  sprite("red.png", {480, 320});
+  std::vector<std::pair<bool, std::string>> reports;
+  engine().captureScreen("photo.png", [&](bool ok, const std::string& path) { reports.emplace_back(ok, path); });
+  EXPECT_TRUE(engine().needsRender());
+  engine().renderFrame();
+  EXPECT_TRUE(reports.empty()) << "reported at the next frame, not during the draw";
+  stepFrames(1);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_TRUE(reports[0].first);
+  EXPECT_EQ(reports[0].second, (dir / "writable" / "photo.png").string());
+  SDL_Surface* loaded = IMG_Load(reports[0].second.c_str());
+  ASSERT_NE(loaded, nullptr);
+  Pixels decoded(SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0));
+  SDL_FreeSurface(loaded);
+  EXPECT_EQ(decoded.s->w, 480);
+  EXPECT_EQ(decoded.at(240, 160), (Color4B{255, 0, 0, 255}));
+  EXPECT_EQ(decoded.at(10, 10), (Color4B{0, 0, 0, 255}));
+
+  // A file that cannot be written reports false.
+  std::ofstream(dir / "blocked") << "a file, not a folder";
+  engine().files().setWritablePath(dir / "blocked");
+  engine().captureScreen("photo.png", [&](bool ok, const std::string& path) { reports.emplace_back(ok, path); });
+  engine().renderFrame();
+  stepFrames(1);
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_FALSE(reports[1].first);
+}
+
+}  // namespace
