@@ -99,8 +99,8 @@ SDL_Texture* Renderer::upload(Texture& texture) {
   return t;
 }
 
-void Renderer::collect(Node& node, const AffineTransform& parentToFrame, unsigned parentOpacity,
-                       float inheritedZ) {
+void Renderer::collect(RenderQueue& queue, Node& node, const AffineTransform& parentToFrame,
+                       unsigned parentOpacity, float inheritedZ) {
   if (!node.isVisible()) return;
   const AffineTransform toFrame = parentToFrame * node.nodeToParentTransform();
   const unsigned opacity = parentOpacity * node.opacity() / 255u;
@@ -108,16 +108,15 @@ void Renderer::collect(Node& node, const AffineTransform& parentToFrame, unsigne
   const auto& children = node.children();
   std::size_t i = 0;
   for (; i < children.size() && children[i]->localZOrder() < 0; ++i)
-    collect(*children[i], toFrame, opacity, z);
-  queue_.setGlobalZ(z);
-  node.draw(queue_, {toFrame, static_cast<std::uint8_t>(opacity)});
-  for (; i < children.size(); ++i) collect(*children[i], toFrame, opacity, z);
+    collect(queue, *children[i], toFrame, opacity, z);
+  queue.setGlobalZ(z);
+  node.draw(queue, {toFrame, static_cast<std::uint8_t>(opacity)});
+  for (; i < children.size(); ++i) collect(queue, *children[i], toFrame, opacity, z);
 }
 
-void Renderer::flush() {
-  queue_.sort();
-  const auto& vertices = queue_.vertices();
-  for (const auto& c : queue_.commands()) {
+void Renderer::drawPrepared(const RenderQueue& queue) {
+  const auto& vertices = queue.vertices();
+  for (const auto& c : queue.commands()) {
     SDL_Texture* t = c.texture ? upload(*c.texture) : nullptr;
     if (c.texture && !t) continue;
     if (t) SDL_SetTextureBlendMode(t, c.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
@@ -138,12 +137,18 @@ void Renderer::flush() {
     ++drawCalls_;
     quads_ += c.quads;
   }
-  queue_.clear();
+}
+
+void Renderer::prepare(Node& root, const View& view, RenderQueue& out) {
+  out.clear();
+  collect(out, root, viewToFrame(view, frameSize()), 255u, 0.f);
+  out.sort();
 }
 
 void Renderer::drawTree(Node& root, const View& view) {
-  collect(root, viewToFrame(view, frameSize()), 255u, 0.f);
-  flush();
+  prepare(root, view, queue_);
+  drawPrepared(queue_);
+  queue_.clear();
 }
 
 void Renderer::drawFrame(const Director& director, const View& view) {

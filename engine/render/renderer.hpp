@@ -41,6 +41,10 @@ class Renderer {
   void drawFrame(const Director& director, const View& view);
   // Draws one node tree as if it were the scene on stage.
   void drawTree(Node& root, const View& view);
+  // Walks a tree into `out` (sorted) without drawing it: what drawTree would hand to SDL.
+  void prepare(Node& root, const View& view, RenderQueue& out);
+  // Draws prepared quads as they are.
+  void drawPrepared(const RenderQueue& queue);
   // A rectangle in frame pixels (origin top-left) over what was drawn (the host's banner strip).
   void fillRect(Rect pixels, Color4B color);
   void present();
@@ -60,9 +64,8 @@ class Renderer {
 
  private:
   Renderer() = default;
-  void collect(Node& node, const AffineTransform& parentToFrame, unsigned parentOpacity,
-               float inheritedZ);
-  void flush();
+  void collect(RenderQueue& queue, Node& node, const AffineTransform& parentToFrame,
+               unsigned parentOpacity, float inheritedZ);
   struct SDL_Texture* upload(Texture& texture);
 
   SDL_Window* window_ = nullptr;

@@ -4,7 +4,7 @@
 
 #include <cmath>
 #include <memory>
-#include <set>
+#include <cstring>
 #include <unordered_set>
 
 #include "engine/action/easing.hpp"
@@ -18,24 +18,41 @@ struct JsonFree {
   void operator()(json_t* j) const { json_decref(j); }
 };
 
+// Where a value stands in the file, as a chain up to the top; turned into text ("$.root.x[2]")
+// only when something is wrong, so reading a good file builds no path strings.
+struct Path {
+  const Path* parent = nullptr;
+  const char* key = nullptr;  // a member name, or null for an array element
+  std::size_t index = 0;
+
+  Path member(const char* k) const { return {this, k, 0}; }
+  Path element(std::size_t i) const { return {this, nullptr, i}; }
+  std::string text() const {
+    if (!parent) return "$";
+    return parent->text() + (key ? std::string(".") + key : "[" + std::to_string(index) + "]");
+  }
+};
+
 // Thrown inside the reader only; parseSceneSpec turns it into the error text.
 struct Fault {
   std::string path, what;
+  Fault(const Path& p, std::string w) : path(p.text()), what(std::move(w)) {}
 };
 
 // One JSON object being read: members are taken by name, and whatever is left over at the end
 // is an unknown member.
 class ObjectReader {
  public:
-  ObjectReader(json_t* value, std::string path) : value_(value), path_(std::move(path)) {
+  ObjectReader(json_t* value, const Path& path) : value_(value), path_(path) {
     if (!json_is_object(value)) throw Fault{path_, "expected an object"};
   }
-  const std::string& path() const { return path_; }
-  std::string at(const char* key) const { return path_ + "." + key; }
+  Path at(const char* key) const { return path_.member(key); }
 
   json_t* take(const char* key) {
-    taken_.insert(key);
-    return json_object_get(value_, key);
+    json_t* v = json_object_get(value_, key);
+    if (v) ++found_;
+    if (taken_ < kMaxTaken) names_[taken_++] = key;
+    return v;
   }
   json_t* require(const char* key) {
     json_t* v = take(key);
@@ -43,27 +60,33 @@ class ObjectReader {
     return v;
   }
   void finish() const {
+    if (found_ == json_object_size(value_)) return;
     const char* key;
     json_t* v;
     json_object_foreach(value_, key, v) {
-      if (!taken_.count(key)) throw Fault{at(key), "unknown member"};
+      bool known = false;
+      for (std::size_t i = 0; i < taken_ && !known; ++i) known = std::strcmp(names_[i], key) == 0;
+      if (!known) throw Fault{at(key), "unknown member"};
     }
   }
 
  private:
+  static constexpr std::size_t kMaxTaken = 32;
   json_t* value_;
-  std::string path_;
-  std::set<std::string> taken_;
+  const Path& path_;
+  const char* names_[kMaxTaken];
+  std::size_t taken_ = 0;
+  std::size_t found_ = 0;
 };
 
-double number(json_t* v, const std::string& path) {
+double number(json_t* v, const Path& path) {
   if (!json_is_number(v)) throw Fault{path, "expected a number"};
   const double d = json_number_value(v);
   if (!std::isfinite(d)) throw Fault{path, "expected a finite number"};
   return d;
 }
 
-int integer(json_t* v, const std::string& path, long long lo, long long hi) {
+int integer(json_t* v, const Path& path, long long lo, long long hi) {
   if (!json_is_integer(v)) throw Fault{path, "expected an integer"};
   const json_int_t i = json_integer_value(v);
   if (i < lo || i > hi)
@@ -71,25 +94,25 @@ int integer(json_t* v, const std::string& path, long long lo, long long hi) {
   return static_cast<int>(i);
 }
 
-std::string text(json_t* v, const std::string& path) {
+std::string text(json_t* v, const Path& path) {
   if (!json_is_string(v)) throw Fault{path, "expected a string"};
   return std::string(json_string_value(v), json_string_length(v));
 }
 
-bool boolean(json_t* v, const std::string& path) {
+bool boolean(json_t* v, const Path& path) {
   if (!json_is_boolean(v)) throw Fault{path, "expected true or false"};
   return json_is_true(v);
 }
 
-Vec2 pair(json_t* v, const std::string& path, const char* what = "[x, y]") {
+Vec2 pair(json_t* v, const Path& path, const char* what = "[x, y]") {
   if (!json_is_array(v) || json_array_size(v) != 2)
     throw Fault{path, std::string("expected ") + what + " of numbers"};
-  return {static_cast<float>(number(json_array_get(v, 0), path + "[0]")),
-          static_cast<float>(number(json_array_get(v, 1), path + "[1]"))};
+  return {static_cast<float>(number(json_array_get(v, 0), path.element(0))),
+          static_cast<float>(number(json_array_get(v, 1), path.element(1)))};
 }
 
 // A number for both axes, or [sx, sy].
-Vec2 scalePair(json_t* v, const std::string& path) {
+Vec2 scalePair(json_t* v, const Path& path) {
   if (json_is_number(v)) {
     const auto s = static_cast<float>(number(v, path));
     return {s, s};
@@ -97,20 +120,20 @@ Vec2 scalePair(json_t* v, const std::string& path) {
   return pair(v, path, "a number or [sx, sy]");
 }
 
-Color3B rgb(json_t* v, const std::string& path) {
+Color3B rgb(json_t* v, const Path& path) {
   if (!json_is_array(v) || json_array_size(v) != 3)
     throw Fault{path, "expected [r, g, b] of integers 0..255"};
   Color3B c;
-  c.r = static_cast<std::uint8_t>(integer(json_array_get(v, 0), path + "[0]", 0, 255));
-  c.g = static_cast<std::uint8_t>(integer(json_array_get(v, 1), path + "[1]", 0, 255));
-  c.b = static_cast<std::uint8_t>(integer(json_array_get(v, 2), path + "[2]", 0, 255));
+  c.r = static_cast<std::uint8_t>(integer(json_array_get(v, 0), path.element(0), 0, 255));
+  c.g = static_cast<std::uint8_t>(integer(json_array_get(v, 1), path.element(1), 0, 255));
+  c.b = static_cast<std::uint8_t>(integer(json_array_get(v, 2), path.element(2), 0, 255));
   return c;
 }
 
-NodeSpec readNode(json_t* value, const std::string& path) {
+NodeSpec readNode(json_t* value, const Path& path) {
   ObjectReader r(value, path);
   NodeSpec n;
-  n.jsonPath = path;
+  n.jsonPath = path.text();
   const std::string kind = text(r.require("kind"), r.at("kind"));
   if (kind == "node") n.kind = NodeSpec::Kind::Node;
   else if (kind == "sprite") n.kind = NodeSpec::Kind::Sprite;
@@ -160,16 +183,17 @@ NodeSpec readNode(json_t* value, const std::string& path) {
       break;
   }
   if (json_t* v = r.take("children")) {
-    const std::string at = r.at("children");
+    const Path at = r.at("children");
     if (!json_is_array(v)) throw Fault{at, "expected an array of nodes"};
+    n.children.reserve(json_array_size(v));
     for (size_t i = 0; i < json_array_size(v); ++i)
-      n.children.push_back(readNode(json_array_get(v, i), at + "[" + std::to_string(i) + "]"));
+      n.children.push_back(readNode(json_array_get(v, i), at.element(i)));
   }
   r.finish();
   return n;
 }
 
-KeyEasing easingNamed(const std::string& name, const std::string& path) {
+KeyEasing easingNamed(const std::string& name, const Path& path) {
   static const std::pair<const char*, KeyEasing> kNames[] = {
       {"linear", KeyEasing::Linear},         {"step", KeyEasing::Step},
       {"quadIn", KeyEasing::QuadIn},         {"quadOut", KeyEasing::QuadOut},
@@ -181,7 +205,7 @@ KeyEasing easingNamed(const std::string& name, const std::string& path) {
   throw Fault{path, "unknown easing \"" + name + "\""};
 }
 
-TrackProperty propertyNamed(const std::string& name, const std::string& path) {
+TrackProperty propertyNamed(const std::string& name, const Path& path) {
   static const std::pair<const char*, TrackProperty> kNames[] = {
       {"position", TrackProperty::Position}, {"scale", TrackProperty::Scale},
       {"rotation", TrackProperty::Rotation}, {"opacity", TrackProperty::Opacity},
@@ -192,12 +216,12 @@ TrackProperty propertyNamed(const std::string& name, const std::string& path) {
   throw Fault{path, "unknown property \"" + name + "\""};
 }
 
-Keyframe readKey(json_t* value, const std::string& path, TrackProperty property) {
+Keyframe readKey(json_t* value, const Path& path, TrackProperty property) {
   ObjectReader r(value, path);
   Keyframe k;
   k.frame = integer(r.require("frame"), r.at("frame"), 0, 10'000'000);
   json_t* v = r.require("value");
-  const std::string at = r.at("value");
+  const Path at = r.at("value");
   switch (property) {
     case TrackProperty::Position: {
       const Vec2 p = pair(v, at);
@@ -233,8 +257,82 @@ Keyframe readKey(json_t* value, const std::string& path, TrackProperty property)
   return k;
 }
 
+void checkOrder(const TrackSpec& track, int frame, const Path& at) {
+  if (!track.keys.empty() && frame <= track.keys.back().frame)
+    throw Fault{at, "expected frames in increasing order"};
+}
+
+// "keys": [{"frame": 0, "value": ..., "ease": ...}, ...], the form written by hand.
+void readKeyObjects(json_t* keys, const Path& at, TrackSpec& track) {
+  if (!json_is_array(keys) || json_array_size(keys) == 0)
+    throw Fault{at, "expected an array of at least one key"};
+  track.keys.reserve(json_array_size(keys));
+  for (size_t k = 0; k < json_array_size(keys); ++k) {
+    const Path keyAt = at.element(k);
+    Keyframe key = readKey(json_array_get(keys, k), keyAt, track.property);
+    checkOrder(track, key.frame, keyAt.member("frame"));
+    track.keys.push_back(std::move(key));
+  }
+}
+
+// How many numbers one key's value takes in the compact form (0: not a number).
+std::size_t numbersPerValue(TrackProperty p) {
+  switch (p) {
+    case TrackProperty::Position:
+    case TrackProperty::Scale: return 2;
+    case TrackProperty::Color: return 3;
+    case TrackProperty::Rotation:
+    case TrackProperty::Opacity: return 1;
+    default: return 0;
+  }
+}
+
+// "frames": [f0, f1, ...], "values": [...], "eases": "name" or [names]: the compact form the
+// build writes, with the numbers of all keys in one flat array (x0, y0, x1, y1, ...).
+void readCompactKeys(json_t* frames, json_t* values, json_t* eases, ObjectReader& t, TrackSpec& track) {
+  const Path framesAt = t.at("frames"), valuesAt = t.at("values"), easesAt = t.at("eases");
+  if (!json_is_array(frames) || json_array_size(frames) == 0)
+    throw Fault{framesAt, "expected an array of at least one frame"};
+  const std::size_t n = json_array_size(frames);
+  const std::size_t per = numbersPerValue(track.property);
+  if (!json_is_array(values) || json_array_size(values) != n * (per ? per : 1))
+    throw Fault{valuesAt, "expected " + std::to_string(n * (per ? per : 1)) + " values for " +
+                              std::to_string(n) + " frames"};
+  if (eases && !json_is_string(eases) && !(json_is_array(eases) && json_array_size(eases) == n))
+    throw Fault{easesAt, "expected one easing name, or one a frame"};
+  const KeyEasing common = eases && json_is_string(eases) ? easingNamed(text(eases, easesAt), easesAt)
+                                                          : KeyEasing::Linear;
+  track.keys.resize(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    Keyframe& key = track.keys[k];
+    const int frame = integer(json_array_get(frames, k), framesAt.element(k), 0, 10'000'000);
+    if (k > 0 && frame <= track.keys[k - 1].frame)
+      throw Fault{framesAt.element(k), "expected frames in increasing order"};
+    key.frame = frame;
+    if (per) {
+      for (std::size_t i = 0; i < per; ++i) {
+        const std::size_t at = k * per + i;
+        json_t* v = json_array_get(values, at);
+        if (track.property == TrackProperty::Opacity || track.property == TrackProperty::Color)
+          key.value[i] = static_cast<float>(integer(v, valuesAt.element(at), 0, 255));
+        else
+          key.value[i] = static_cast<float>(number(v, valuesAt.element(at)));
+      }
+    } else if (track.property == TrackProperty::Visible) {
+      key.flag = boolean(json_array_get(values, k), valuesAt.element(k));
+    } else {
+      key.text = text(json_array_get(values, k), valuesAt.element(k));
+      if (key.text.empty()) throw Fault{valuesAt.element(k), "expected a picture name"};
+    }
+    key.easing = eases && json_is_array(eases)
+                     ? easingNamed(text(json_array_get(eases, k), easesAt.element(k)), easesAt.element(k))
+                     : common;
+  }
+}
+
 std::shared_ptr<SceneSpec> readScene(json_t* top, std::string_view file) {
-  ObjectReader r(top, "$");
+  const Path rootPath;
+  ObjectReader r(top, rootPath);
   auto scene = std::make_shared<SceneSpec>();
   scene->file = std::string(file);
   if (text(r.require("format"), r.at("format")) != "bellhop-scene")
@@ -248,11 +346,12 @@ std::shared_ptr<SceneSpec> readScene(json_t* top, std::string_view file) {
   scene->root = readNode(r.require("root"), r.at("root"));
 
   if (json_t* v = r.take("animations")) {
-    const std::string at = r.at("animations");
+    const Path at = r.at("animations");
     if (!json_is_array(v)) throw Fault{at, "expected an array"};
     std::unordered_set<std::string> names;
     for (size_t i = 0; i < json_array_size(v); ++i) {
-      ObjectReader a(json_array_get(v, i), at + "[" + std::to_string(i) + "]");
+      const Path element = at.element(i);
+      ObjectReader a(json_array_get(v, i), element);
       AnimationSpec anim;
       anim.name = text(a.require("name"), a.at("name"));
       anim.start = integer(a.require("start"), a.at("start"), 0, 10'000'000);
@@ -265,23 +364,21 @@ std::shared_ptr<SceneSpec> readScene(json_t* top, std::string_view file) {
     }
   }
   if (json_t* v = r.take("tracks")) {
-    const std::string at = r.at("tracks");
+    const Path at = r.at("tracks");
     if (!json_is_array(v)) throw Fault{at, "expected an array"};
+    scene->tracks.reserve(json_array_size(v));
     for (size_t i = 0; i < json_array_size(v); ++i) {
-      ObjectReader t(json_array_get(v, i), at + "[" + std::to_string(i) + "]");
+      const Path element = at.element(i);
+      ObjectReader t(json_array_get(v, i), element);
       TrackSpec track;
       track.nodePath = text(t.require("node"), t.at("node"));
       track.property = propertyNamed(text(t.require("property"), t.at("property")), t.at("property"));
-      json_t* keys = t.require("keys");
-      const std::string keysAt = t.at("keys");
-      if (!json_is_array(keys) || json_array_size(keys) == 0)
-        throw Fault{keysAt, "expected an array of at least one key"};
-      for (size_t k = 0; k < json_array_size(keys); ++k) {
-        const std::string keyAt = keysAt + "[" + std::to_string(k) + "]";
-        Keyframe key = readKey(json_array_get(keys, k), keyAt, track.property);
-        if (!track.keys.empty() && key.frame <= track.keys.back().frame)
-          throw Fault{keyAt + ".frame", "expected frames in increasing order"};
-        track.keys.push_back(std::move(key));
+      if (json_t* keys = t.take("keys")) {
+        readKeyObjects(keys, t.at("keys"), track);
+      } else {
+        json_t* frames = t.take("frames");
+        if (!frames) throw Fault{t.at("keys"), "missing (or give \"frames\" and \"values\")"};
+        readCompactKeys(frames, t.require("values"), t.take("eases"), t, track);
       }
       t.finish();
       scene->tracks.push_back(std::move(track));

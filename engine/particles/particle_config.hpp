@@ -1,0 +1,102 @@
+// What a particle file says: the emitter settings of the widely used particle-designer format
+// (an XML or binary property list with one dictionary), read by parseParticleConfig. Every key,
+// its default and its meaning: docs/particle-format.md.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/base/geometry.hpp"
+#include "engine/render/render_queue.hpp"
+
+namespace eng {
+
+// Gravity: particles fly off at a speed and angle and are pulled by gravity, radial and
+// tangential acceleration. Radial: particles circle the emitter, their radius going from
+// maxRadius to minRadius over their life.
+enum class EmitterMode { Gravity, Radial };
+
+// Where live particles live when the emitter moves:
+//   Free     - in the world (scene): emitted at the emitter's world position, they stay where
+//              they were emitted when the emitter or any of its ancestors moves (dust under a
+//              finger, smoke trails);
+//   Relative - in the emitter's parent: they follow the parent's moves, not the emitter's own;
+//   Grouped  - in the emitter itself: all of them move with it.
+enum class ParticlePositionType { Free, Relative, Grouped };
+
+// Colour channels 0..1 (variances may go beyond; results are clamped to 0..1).
+struct ParticleColor {
+  float r = 1.f, g = 1.f, b = 1.f, a = 1.f;
+  constexpr bool operator==(const ParticleColor&) const = default;
+};
+
+struct ParticleConfig {
+  // The largest number of particles alive at once (0 .. kMaxParticlesLimit).
+  int maxParticles = 0;
+  // Seconds of emission; negative (the format writes -1) emits for ever.
+  float duration = -1.f;
+  EmitterMode mode = EmitterMode::Gravity;
+  // Particles per second: the file's emissionRate, else maxParticles / particleLifespan (0 when
+  // the lifespan is 0).
+  float emissionRate = 0.f;
+  bool hasEmissionRate = false;  // the file gave emissionRate itself
+
+  // Direction of emission, degrees counter-clockwise from +x (90 = up).
+  float angle = 0.f, angleVariance = 0.f;
+
+  // Gravity mode, in points and seconds.
+  float speed = 0.f, speedVariance = 0.f;
+  Vec2 gravity;
+  float radialAcceleration = 0.f, radialAccelVariance = 0.f;
+  float tangentialAcceleration = 0.f, tangentialAccelVariance = 0.f;
+  bool rotationIsDir = false;  // a particle starts turned the way it flies
+
+  // Radial mode, in points and degrees per second. A minRadius of -1 keeps the start radius.
+  float maxRadius = 0.f, maxRadiusVariance = 0.f;
+  float minRadius = -1.f, minRadiusVariance = 0.f;
+  float rotatePerSecond = 0.f, rotatePerSecondVariance = 0.f;
+
+  // Seconds a particle lives (>= 0).
+  float lifespan = 0.f, lifespanVariance = 0.f;
+
+  // Edge of a particle's square in points; a finishSize of -1 keeps the start size.
+  float startSize = 16.f, startSizeVariance = 0.f;
+  float finishSize = -1.f, finishSizeVariance = 0.f;
+
+  // Degrees, clockwise on screen like node rotation.
+  float rotationStart = 0.f, rotationStartVariance = 0.f;
+  float rotationEnd = 0.f, rotationEndVariance = 0.f;
+
+  ParticleColor startColor{1.f, 1.f, 1.f, 1.f}, startColorVariance{0.f, 0.f, 0.f, 0.f};
+  ParticleColor finishColor{1.f, 1.f, 1.f, 1.f}, finishColorVariance{0.f, 0.f, 0.f, 0.f};
+
+  // Where the emitter node is placed when it is created, and how far around its origin
+  // particles are scattered (gravity mode), in points.
+  Vec2 sourcePosition, sourcePositionVariance;
+
+  // OpenGL blend factors as the designer wrote them (770 GL_SRC_ALPHA, 771
+  // GL_ONE_MINUS_SRC_ALPHA, 1 GL_ONE). Only the destination matters here: GL_ONE is additive.
+  int blendFuncSource = 770;
+  int blendFuncDestination = 771;
+
+  std::string textureFileName;
+  ParticlePositionType positionType = ParticlePositionType::Free;
+  // yCoordFlipped -1: the vertical motion of particles is mirrored.
+  bool yCoordFlipped = false;
+
+  BlendMode blendMode() const {
+    return blendFuncDestination == 1 ? BlendMode::Additive : BlendMode::Normal;
+  }
+};
+
+// Refused beyond this: a typo such as 1000000 would reserve a lot of memory.
+inline constexpr int kMaxParticlesLimit = 100000;
+
+// Reads one particle file's bytes (XML or binary property list). A pure function: no file
+// access, no log. On failure returns nothing and, when `error` is given, sets it to one line
+// naming the file and the key, e.g. "particles fire.plist: maxParticles: expected a number".
+std::optional<ParticleConfig> parseParticleConfig(std::string_view bytes, std::string_view fileName,
+                                                  std::string* error);
+
+}  // namespace eng
