@@ -91,7 +91,13 @@ void BM_DrawPreparedTrianglesStraightToSdl(benchmark::State& state) {
     SDL_RenderClear(sdl);
     for (const auto& c : prepared.commands()) {
       SDL_Texture* t = c.texture->uploaded_;
-      SDL_SetTextureBlendMode(t, c.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+      // The same choice of blending the engine makes: none for opaque pictures drawn opaque.
+      bool opaque = c.texture->isOpaque() && c.blend == BlendMode::Normal;
+      for (std::uint32_t i = 0; opaque && i < c.quads * 4; ++i)
+        opaque = prepared.vertices()[c.firstVertex + i].a == 255;
+      SDL_SetTextureBlendMode(t, c.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
+                                 : opaque                        ? SDL_BLENDMODE_NONE
+                                                                 : SDL_BLENDMODE_BLEND);
       SDL_RenderGeometry(sdl, t, reinterpret_cast<const SDL_Vertex*>(&prepared.vertices()[c.firstVertex]),
                          static_cast<int>(c.quads * 4), indices.data(), static_cast<int>(c.quads * 6));
     }

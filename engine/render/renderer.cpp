@@ -23,6 +23,16 @@ AffineTransform viewToFrame(const View& view, Size frame) {
   const float sy = frame.height / view.designSize().height;
   return {sx, 0, 0, -sy, 0, frame.height};
 }
+// Opaque pictures drawn fully opaque need no blending; it is the bulk of a software frame.
+SDL_BlendMode blendFor(const RenderQueue::Command& c, const std::vector<Vertex>& vertices) {
+  if (c.blend == BlendMode::Additive) return SDL_BLENDMODE_ADD;
+  if (!c.texture->isOpaque()) return SDL_BLENDMODE_BLEND;
+  const Vertex* v = &vertices[c.firstVertex];
+  for (std::uint32_t i = 0; i < c.quads * 4; ++i)
+    if (v[i].a != 255) return SDL_BLENDMODE_BLEND;
+  return SDL_BLENDMODE_NONE;
+}
+
 }  // namespace
 
 std::unique_ptr<Renderer> Renderer::createHeadless(int width, int height) {
@@ -119,7 +129,7 @@ void Renderer::drawPrepared(const RenderQueue& queue) {
   for (const auto& c : queue.commands()) {
     SDL_Texture* t = c.texture ? upload(*c.texture) : nullptr;
     if (c.texture && !t) continue;
-    if (t) SDL_SetTextureBlendMode(t, c.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    if (t) SDL_SetTextureBlendMode(t, blendFor(c, vertices));
     const std::size_t needed = static_cast<std::size_t>(c.quads) * 6;
     if (indices_.size() < needed) {
       // Two triangles a quad, over vertices numbered from the batch's first.

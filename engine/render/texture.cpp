@@ -19,6 +19,15 @@ Ref<Texture> Texture::fromSurface(std::string name, SDL_Surface* surface, bool p
   t->surface_ = surface;
   t->size_ = {static_cast<float>(surface->w), static_cast<float>(surface->h)};
   t->placeholder_ = placeholder;
+  t->opaque_ = true;
+  for (int y = 0; y < surface->h && t->opaque_; ++y) {
+    const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+    for (int x = 0; x < surface->w; ++x)
+      if (row[x * 4 + 3] != 255) {
+        t->opaque_ = false;
+        break;
+      }
+  }
   return t;
 }
 

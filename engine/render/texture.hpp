@@ -23,6 +23,8 @@ class Texture : public RefCounted {
   Size size() const { return size_; }
   // Stands in for a picture that could not be loaded.
   bool isPlaceholder() const { return placeholder_; }
+  // Every pixel fully opaque: drawn without blending, much faster in software.
+  bool isOpaque() const { return opaque_; }
   SDL_Surface* surface() const { return surface_; }
 
   // The renderer's upload of the pixels, managed by that renderer.
@@ -38,6 +40,7 @@ class Texture : public RefCounted {
   Size size_;
   SDL_Surface* surface_ = nullptr;
   bool placeholder_ = false;
+  bool opaque_ = false;
 };
 
 }  // namespace eng
