@@ -61,7 +61,7 @@ class Checker {
       *error = "scene " + name + ": not found";
       return nullptr;
     }
-    const auto bytes = files_.readBytes(path);
+    const auto bytes = eng::FileUtils::readFile(path);
     if (!bytes) {
       *error = "scene " + name + ": cannot be read";
       return nullptr;
@@ -78,7 +78,7 @@ class Checker {
     const std::string path = files_.fullPathFor(file);
     if (path.empty()) return problem("scene " + scene + ": missing particle file \"" + file + "\"");
     if (!checkedParticles_.insert(path).second) return;
-    const auto bytes = files_.readBytes(path);
+    const auto bytes = eng::FileUtils::readFile(path);
     std::string error;
     const auto config = bytes ? eng::parseParticleConfig(*bytes, file, &error) : std::nullopt;
     if (!config) return problem("scene " + scene + ": " + (bytes ? error : "cannot read " + file));

@@ -80,7 +80,7 @@ bool ParticleSystem::init(const std::string& file) {
     log("missing particle file: %s", file.c_str());
     return true;
   }
-  const auto bytes = engine->files().readBytes(path);
+  const auto bytes = FileUtils::readFile(path);
   if (!bytes) {
     log("unreadable particle file: %s", file.c_str());
     return true;

@@ -57,6 +57,10 @@ std::string FileUtils::fullPathFor(std::string_view name) const {
 std::optional<std::string> FileUtils::readBytes(std::string_view name) const {
   const std::string path = fullPathFor(name);
   if (path.empty()) return std::nullopt;
+  return readFile(path);
+}
+
+std::optional<std::string> FileUtils::readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -30,6 +30,8 @@ class FileUtils {
   bool exists(std::string_view name) const { return !fullPathFor(name).empty(); }
   // The whole file found for `name`, or nothing.
   std::optional<std::string> readBytes(std::string_view name) const;
+  // The whole file at a path as it is (one fullPathFor already found), or nothing.
+  static std::optional<std::string> readFile(const std::string& path);
 
   // The directory for the photo and the settings: set by the host, else the user's data
   // directory ($XDG_DATA_HOME, else ~/.local/share, then bellhop/). Created on first use.

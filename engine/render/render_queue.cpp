@@ -1,13 +1,74 @@
 #include "engine/render/render_queue.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace eng {
+
+namespace {
+
+// SDL's software renderer crashes on very large textured triangles (seen with 960 x 640 and up),
+// so quads wider or taller than this are drawn as a grid of smaller ones.
+constexpr float kMaxQuadPixels = 384.f;
+
+Vertex lerp(const Vertex& a, const Vertex& b, float t) {
+  auto mix = [t](float x, float y) { return x + (y - x) * t; };
+  return {mix(a.x, b.x), mix(a.y, b.y), a.r, a.g, a.b, a.a, mix(a.u, b.u), mix(a.v, b.v)};
+}
+
+// The point at (s, t) of the quad: s along bottom-left → bottom-right, t upwards. Exact for the
+// parallelograms affine transforms make.
+Vertex at(const Vertex* q, float s, float t) { return lerp(lerp(q[0], q[1], s), lerp(q[3], q[2], s), t); }
+
+bool isLarge(const Vertex* q) {
+  float x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
+  for (int i = 1; i < 4; ++i) {
+    x0 = std::min(x0, q[i].x), x1 = std::max(x1, q[i].x);
+    y0 = std::min(y0, q[i].y), y1 = std::max(y1, q[i].y);
+  }
+  return x1 - x0 > kMaxQuadPixels || y1 - y0 > kMaxQuadPixels;
+}
+
+std::size_t appendTiles(std::vector<Vertex>& out, const Vertex* q) {
+  const float w = std::max(q[0].x, q[1].x) - std::min(q[0].x, q[1].x) +
+                  std::abs(q[3].x - q[0].x);
+  const float h = std::abs(q[3].y - q[0].y) + std::abs(q[1].y - q[0].y);
+  const int nx = std::max(1, static_cast<int>(std::ceil(w / kMaxQuadPixels)));
+  const int ny = std::max(1, static_cast<int>(std::ceil(h / kMaxQuadPixels)));
+  for (int j = 0; j < ny; ++j) {
+    for (int i = 0; i < nx; ++i) {
+      const float s0 = float(i) / nx, s1 = float(i + 1) / nx, t0 = float(j) / ny, t1 = float(j + 1) / ny;
+      out.push_back(at(q, s0, t0));
+      out.push_back(at(q, s1, t0));
+      out.push_back(at(q, s1, t1));
+      out.push_back(at(q, s0, t1));
+    }
+  }
+  return static_cast<std::size_t>(nx) * ny;
+}
+
+}  // namespace
 
 void RenderQueue::addQuads(Texture* texture, BlendMode blend, const Vertex* vertices, std::size_t quads) {
   if (quads == 0) return;
   const auto first = static_cast<std::uint32_t>(vertices_.size());
-  vertices_.insert(vertices_.end(), vertices, vertices + quads * 4);
+  bool anyLarge = false;
+  for (std::size_t q = 0; q < quads && !anyLarge; ++q) anyLarge = isLarge(vertices + q * 4);
+  if (!anyLarge) {
+    vertices_.insert(vertices_.end(), vertices, vertices + quads * 4);
+  } else {
+    std::size_t total = 0;
+    for (std::size_t q = 0; q < quads; ++q) {
+      const Vertex* quad = vertices + q * 4;
+      if (isLarge(quad)) {
+        total += appendTiles(vertices_, quad);
+      } else {
+        vertices_.insert(vertices_.end(), quad, quad + 4);
+        ++total;
+      }
+    }
+    quads = total;
+  }
   if (!commands_.empty()) {
     Command& last = commands_.back();
     // Neighbours with the same picture, blending and order join one batch.

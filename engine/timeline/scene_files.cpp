@@ -33,7 +33,7 @@ std::shared_ptr<const SceneSpec> SceneFiles::read(std::string_view file, std::st
     return nullptr;
   }
   if (auto it = specs_.find(path); it != specs_.end()) return it->second;
-  const auto bytes = files_.readBytes(path);
+  const auto bytes = FileUtils::readFile(path);
   if (!bytes) {
     if (error) *error = "scene " + std::string(file) + ": cannot be read";
     return nullptr;
