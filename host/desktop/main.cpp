@@ -116,11 +116,17 @@ int main(int argc, char** argv) {
   engine.view().setDesignResolution({960, 640}, eng::ResolutionPolicy::ExactFit);
   engine.view().setFrameSize({float(options.width), float(options.height)});
 
-  std::unique_ptr<eng::Renderer> renderer =
-      options.headless ? eng::Renderer::createHeadless(options.width, options.height)
-                       : eng::Renderer::createWindow("bellhop", options.width, options.height);
+  std::unique_ptr<eng::Renderer> renderer;
+  if (!options.headless) {
+    renderer = eng::Renderer::createWindow("bellhop", options.width, options.height);
+    if (!renderer) {
+      std::fprintf(stderr, "bellhop: no window can be opened here; running headless instead\n");
+      options.headless = true;
+    }
+  }
+  if (options.headless) renderer = eng::Renderer::createHeadless(options.width, options.height);
   if (!renderer) {
-    std::fprintf(stderr, "bellhop: cannot draw (try --headless)\n");
+    std::fprintf(stderr, "bellhop: cannot draw at %dx%d\n", options.width, options.height);
     return 1;
   }
   engine.setRenderer(std::move(renderer));
