@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The same folders, in the same order, as the game searches.
-const char* const kSearchFolders[] = {"Armatures", "misc", "scenes", "sounds", "starsPop", "promotion"};
+const char* const kSearchFolders[] = {"Armatures", "misc",     "scenes",
+                                      "sounds",    "starsPop", "promotion"};
 
 class Checker {
  public:
@@ -92,7 +93,9 @@ class Checker {
   void collect(const eng::NodeSpec& node, const eng::SceneSpec& scene, const std::string& path,
                bool isRoot, std::set<std::string>& paths, std::vector<std::string>& including) {
     paths.insert(path);
-    auto child = [&](const eng::NodeSpec& c) { return path.empty() ? c.name : path + "/" + c.name; };
+    auto child = [&](const eng::NodeSpec& c) {
+      return path.empty() ? c.name : path + "/" + c.name;
+    };
     switch (node.kind) {
       case eng::NodeSpec::Kind::Sprite:
         checkPicture(scene.file, node.picture);
@@ -102,17 +105,20 @@ class Checker {
         break;
       case eng::NodeSpec::Kind::Include: {
         if (std::find(including.begin(), including.end(), node.file) != including.end()) {
-          problem("scene " + scene.file + ": " + node.jsonPath + ": \"" + node.file + "\" includes itself");
+          problem("scene " + scene.file + ": " + node.jsonPath + ": \"" + node.file +
+                  "\" includes itself");
           break;
         }
         std::string error;
         auto included = read(node.file, &error);
         if (!included) {
-          problem("scene " + scene.file + ": " + node.jsonPath + ": missing include (" + error + ")");
+          problem("scene " + scene.file + ": " + node.jsonPath + ": missing include (" + error +
+                  ")");
           break;
         }
         including.push_back(node.file);
-        for (const auto& c : included->root.children) collect(c, *included, child(c), false, paths, including);
+        for (const auto& c : included->root.children)
+          collect(c, *included, child(c), false, paths, including);
         // The included root itself may be a sprite or particles too.
         if (included->root.kind != eng::NodeSpec::Kind::Node) {
           eng::NodeSpec rootOnly = included->root;

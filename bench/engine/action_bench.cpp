@@ -18,8 +18,8 @@ Ref<Action> mixedAction(int i) {
       return RepeatForever::create(
           Sequence::create({MoveBy::create(0.2, {2, -5}), MoveBy::create(0.2, {-2, 5})}));
     case 2:  // a long step sequence
-      return Sequence::create({Wait::create(0.5), MoveTo::create(1e6, {100, 100}),
-                               Call::create([] {})});
+      return Sequence::create(
+          {Wait::create(0.5), MoveTo::create(1e6, {100, 100}), Call::create([] {})});
     default:
       return RepeatForever::create(Sequence::create(
           {MoveTo::create(0.4, {10, 20}), Wait::create(0.2), MoveTo::create(0.4, {0, 0}),

@@ -75,10 +75,14 @@ void updateBench(benchmark::State& state, EmitterMode mode) {
   state.counters["live"] = static_cast<double>(live) / static_cast<double>(state.iterations());
 }
 
-void BM_UpdateFiveHundredParticles(benchmark::State& state) { updateBench(state, EmitterMode::Gravity); }
+void BM_UpdateFiveHundredParticles(benchmark::State& state) {
+  updateBench(state, EmitterMode::Gravity);
+}
 BENCHMARK(BM_UpdateFiveHundredParticles)->Unit(benchmark::kMicrosecond);
 
-void BM_UpdateFiveHundredRadialParticles(benchmark::State& state) { updateBench(state, EmitterMode::Radial); }
+void BM_UpdateFiveHundredRadialParticles(benchmark::State& state) {
+  updateBench(state, EmitterMode::Radial);
+}
 BENCHMARK(BM_UpdateFiveHundredRadialParticles)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawFiveHundredParticles(benchmark::State& state) {

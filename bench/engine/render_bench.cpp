@@ -96,10 +96,11 @@ void BM_DrawPreparedTrianglesStraightToSdl(benchmark::State& state) {
       for (std::uint32_t i = 0; opaque && i < c.quads * 4; ++i)
         opaque = prepared.vertices()[c.firstVertex + i].a == 255;
       SDL_SetTextureBlendMode(t, c.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
-                                 : opaque                        ? SDL_BLENDMODE_NONE
-                                                                 : SDL_BLENDMODE_BLEND);
-      SDL_RenderGeometry(sdl, t, reinterpret_cast<const SDL_Vertex*>(&prepared.vertices()[c.firstVertex]),
-                         static_cast<int>(c.quads * 4), indices.data(), static_cast<int>(c.quads * 6));
+                                 : opaque                       ? SDL_BLENDMODE_NONE
+                                                                : SDL_BLENDMODE_BLEND);
+      SDL_RenderGeometry(
+          sdl, t, reinterpret_cast<const SDL_Vertex*>(&prepared.vertices()[c.firstVertex]),
+          static_cast<int>(c.quads * 4), indices.data(), static_cast<int>(c.quads * 6));
     }
     SDL_RenderPresent(sdl);
   }

@@ -40,7 +40,8 @@ std::string bigScene() {
     for (int i = 0; i < 14; ++i)
       s += (i ? "," : "") + std::string(R"({"kind": "sprite", "name": "item)") + std::to_string(i) +
            R"(", "picture": "piece.png", "position": [)" + std::to_string(i * 10) +
-           R"(, 5], "scale": [1.1, 0.9], "rotation": 12, "opacity": 200, "z": )" + std::to_string(i % 3) + "}";
+           R"(, 5], "scale": [1.1, 0.9], "rotation": 12, "opacity": 200, "z": )" +
+           std::to_string(i % 3) + "}";
     s += "]}";
   }
   s += R"(]}, "animations": [{"name": "all", "start": 0, "end": 300}], "tracks": [)";
@@ -53,8 +54,9 @@ std::string bigScene() {
     std::string values;
     for (int k = 0; k < 30; ++k) {
       s += (k ? "," : "") + std::to_string(k * 10);
-      values += (k ? "," : "") + (position ? std::to_string(k) + ".5," + std::to_string(k % 7) + ".25"
-                                           : std::to_string(k * 3) + ".5");
+      values +=
+          (k ? "," : "") + (position ? std::to_string(k) + ".5," + std::to_string(k % 7) + ".25"
+                                     : std::to_string(k * 3) + ".5");
     }
     s += "], \"values\": [" + values + "]}";
   }

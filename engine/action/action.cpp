@@ -33,6 +33,8 @@ void Action::step(double dt) {
   update(elapsed_ + kTimeEpsilon >= duration_ ? 1.0 : elapsed_ / duration_);
 }
 
-bool Action::isDone() const { return !firstStep_ && elapsed_ + kTimeEpsilon >= duration_; }
+bool Action::isDone() const {
+  return !firstStep_ && elapsed_ + kTimeEpsilon >= duration_;
+}
 
 }  // namespace eng

@@ -96,8 +96,8 @@ void ActionManager::removeAllActions() {
 std::size_t ActionManager::numberOfRunningActions(const Node* target) const {
   const ActionEntry* e = target ? target->actionEntry_ : nullptr;
   if (!e) return 0;
-  return static_cast<std::size_t>(
-      std::count_if(e->actions.begin(), e->actions.end(), [](const auto& a) { return a != nullptr; }));
+  return static_cast<std::size_t>(std::count_if(e->actions.begin(), e->actions.end(),
+                                                [](const auto& a) { return a != nullptr; }));
 }
 
 std::size_t ActionManager::numberOfRunningActions() const {

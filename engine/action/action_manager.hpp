@@ -16,7 +16,7 @@ namespace eng {
 class Node;
 
 struct ActionEntry {
-  Node* target = nullptr;  // null once the node has gone
+  Node* target = nullptr;            // null once the node has gone
   std::vector<Ref<Action>> actions;  // a removed action leaves a null slot until the sweep
   bool paused = false;
   bool hasHoles = false;

@@ -27,7 +27,9 @@ void MoveBy::start(Node* target) {
   from_ = target->position();
 }
 
-void MoveBy::update(double t) { target_->setPosition(from_ + by_ * static_cast<float>(t)); }
+void MoveBy::update(double t) {
+  target_->setPosition(from_ + by_ * static_cast<float>(t));
+}
 
 void ScaleTo::start(Node* target) {
   Action::start(target);

@@ -30,7 +30,9 @@ class Call : public Action {
 
 class MoveTo : public Action {
  public:
-  static Ref<MoveTo> create(double seconds, Vec2 to) { return Ref<MoveTo>(new MoveTo(seconds, to)); }
+  static Ref<MoveTo> create(double seconds, Vec2 to) {
+    return Ref<MoveTo>(new MoveTo(seconds, to));
+  }
   void start(Node* target) override;
   void update(double t) override;
 
@@ -42,7 +44,9 @@ class MoveTo : public Action {
 // Moves by an offset relative to where the node is when the action starts.
 class MoveBy : public Action {
  public:
-  static Ref<MoveBy> create(double seconds, Vec2 by) { return Ref<MoveBy>(new MoveBy(seconds, by)); }
+  static Ref<MoveBy> create(double seconds, Vec2 by) {
+    return Ref<MoveBy>(new MoveBy(seconds, by));
+  }
   void start(Node* target) override;
   void update(double t) override;
 

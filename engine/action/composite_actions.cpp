@@ -122,7 +122,9 @@ void Eased::start(Node* target) {
   inner_->start(target);
 }
 
-void Eased::update(double t) { inner_->update(ease(easing_, t)); }
+void Eased::update(double t) {
+  inner_->update(ease(easing_, t));
+}
 
 void Eased::stop() {
   inner_->stop();

@@ -25,7 +25,8 @@ double ease(Easing easing, double t) {
     case Easing::Linear:
       return t;
     case Easing::BounceInOut:
-      return t < 0.5 ? (1.0 - bounceOut(1.0 - 2.0 * t)) * 0.5 : bounceOut(2.0 * t - 1.0) * 0.5 + 0.5;
+      return t < 0.5 ? (1.0 - bounceOut(1.0 - 2.0 * t)) * 0.5
+                     : bounceOut(2.0 * t - 1.0) * 0.5 + 0.5;
     case Easing::CubicInOut: {
       if (t < 0.5) return 4.0 * t * t * t;
       const double u = 2.0 * t - 2.0;

@@ -50,7 +50,11 @@ void log(const char* format, ...) {
   logLine(std::string_view(big.data(), static_cast<size_t>(n)));
 }
 
-LogHook setLogHook(LogHook hook) { return std::exchange(hookSlot(), std::move(hook)); }
-void setLogToStderr(bool enabled) { stderrEnabled() = enabled; }
+LogHook setLogHook(LogHook hook) {
+  return std::exchange(hookSlot(), std::move(hook));
+}
+void setLogToStderr(bool enabled) {
+  stderrEnabled() = enabled;
+}
 
 }  // namespace eng

@@ -11,7 +11,9 @@ namespace eng {
 EventDispatcher::EventDispatcher(std::function<bool()> touchesBlocked)
     : touchesBlocked_(std::move(touchesBlocked)) {}
 
-EventDispatcher::~EventDispatcher() { removeAllListeners(); }
+EventDispatcher::~EventDispatcher() {
+  removeAllListeners();
+}
 
 void EventDispatcher::registerListener(EventListener* listener) {
   listener->registered_ = true;
@@ -83,7 +85,9 @@ void EventDispatcher::removeAllListeners() {
   ++listenersVersion_;
 }
 
-std::size_t EventDispatcher::listenerCount() const { return listeners_.size(); }
+std::size_t EventDispatcher::listenerCount() const {
+  return listeners_.size();
+}
 
 bool EventDispatcher::isLive(const EventListener* l) const {
   return l->registered_ && (!l->node_ || l->node_->isRunning());
@@ -102,8 +106,10 @@ const std::vector<EventListener*>& EventDispatcher::ordered(EventListener::Kind 
   std::vector<EventListener*> before, bound, after;
   for (auto& l : listeners_) {
     if (l->kind_ != kind) continue;
-    if (l->node_) bound.push_back(l);
-    else (l->fixedPriority_ < 0 ? before : after).push_back(l);
+    if (l->node_)
+      bound.push_back(l);
+    else
+      (l->fixedPriority_ < 0 ? before : after).push_back(l);
   }
   auto byPriority = [](const EventListener* a, const EventListener* b) {
     return a->fixedPriority_ < b->fixedPriority_;
@@ -172,9 +178,9 @@ bool EventDispatcher::dispatchTouch(TouchPhase phase, int id, Vec2 location) {
     Touch copy = touch;
     for (auto& t : claimedBy) {
       if (!isLive(t)) continue;
-      auto handler = phase == TouchPhase::Moved     ? t->onMoved
-                     : phase == TouchPhase::Ended   ? t->onEnded
-                                                    : t->onCancelled;
+      auto handler = phase == TouchPhase::Moved   ? t->onMoved
+                     : phase == TouchPhase::Ended ? t->onEnded
+                                                  : t->onCancelled;
       heard = true;
       if (handler) handler(copy);
       if (blocked()) break;
@@ -184,7 +190,9 @@ bool EventDispatcher::dispatchTouch(TouchPhase phase, int id, Vec2 location) {
   return heard;
 }
 
-void EventDispatcher::dropActiveTouch() { active_.reset(); }
+void EventDispatcher::dropActiveTouch() {
+  active_.reset();
+}
 
 void EventDispatcher::dispatchKey(KeyCode key, bool released) {
   const auto& order = ordered(EventListener::Kind::Keyboard);

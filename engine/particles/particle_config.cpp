@@ -137,7 +137,8 @@ class Reader {
   std::string string(std::string_view key) {
     plist_t node = find(key);
     if (!node || failed_) return {};
-    if (plist_get_node_type(node) != PLIST_STRING) return fail(key, "expected a string"), std::string();
+    if (plist_get_node_type(node) != PLIST_STRING)
+      return fail(key, "expected a string"), std::string();
     MallocString s;
     plist_get_string_val(node, &s.s);
     return s.s ? std::string(s.s) : std::string();
@@ -184,7 +185,8 @@ std::optional<ParticleConfig> parseParticleConfig(std::string_view bytes, std::s
   plist_from_memory(text.c_str(), static_cast<std::uint32_t>(text.size()), &rootNode);
   PlistPtr root(rootNode);
   if (!root) return fail("not a property list (malformed XML or binary plist)");
-  if (plist_get_node_type(rootNode) != PLIST_DICT) return fail("expected a dictionary at the top level");
+  if (plist_get_node_type(rootNode) != PLIST_DICT)
+    return fail("expected a dictionary at the top level");
 
   Reader r(rootNode, prefix, error);
   ParticleConfig c;
@@ -262,8 +264,10 @@ std::optional<ParticleConfig> parseParticleConfig(std::string_view bytes, std::s
   const double src = r.number("blendFuncSource", 770.0);
   const double dst = r.number("blendFuncDestination", 771.0);
   if (!r.failed()) {
-    if (src != std::floor(src) || std::fabs(src) > 1e9) r.fail("blendFuncSource", "expected a GL blend factor");
-    if (dst != std::floor(dst) || std::fabs(dst) > 1e9) r.fail("blendFuncDestination", "expected a GL blend factor");
+    if (src != std::floor(src) || std::fabs(src) > 1e9)
+      r.fail("blendFuncSource", "expected a GL blend factor");
+    if (dst != std::floor(dst) || std::fabs(dst) > 1e9)
+      r.fail("blendFuncDestination", "expected a GL blend factor");
   }
   c.blendFuncSource = static_cast<int>(src);
   c.blendFuncDestination = static_cast<int>(dst);

@@ -27,12 +27,18 @@ std::uint64_t nextSeed() {
   return 0x9A27'1C1E'5EEDull + counter.fetch_add(1, std::memory_order_relaxed);
 }
 
-float clamp01(float v) { return v < 0.f ? 0.f : (v > 1.f ? 1.f : v); }
+float clamp01(float v) {
+  return v < 0.f ? 0.f : (v > 1.f ? 1.f : v);
+}
 
-ParticleColor clamp01(ParticleColor c) { return {clamp01(c.r), clamp01(c.g), clamp01(c.b), clamp01(c.a)}; }
+ParticleColor clamp01(ParticleColor c) {
+  return {clamp01(c.r), clamp01(c.g), clamp01(c.b), clamp01(c.a)};
+}
 
 // The linear part of a transform applied to a vector.
-Vec2 applyLinear(const AffineTransform& t, Vec2 v) { return {t.a * v.x + t.c * v.y, t.b * v.x + t.d * v.y}; }
+Vec2 applyLinear(const AffineTransform& t, Vec2 v) {
+  return {t.a * v.x + t.c * v.y, t.b * v.x + t.d * v.y};
+}
 
 // Rounded to nearest; scale is at most 255.
 std::uint8_t toByte(float unit, unsigned scale) {
@@ -178,7 +184,8 @@ Vec2 ParticleSystem::emitterOrigin() const {
 void ParticleSystem::setPositionType(PositionType type) {
   if (type == positionType_) return;
   // Live particles keep their place: re-express their emission points in the new space.
-  const AffineTransform convert = simulationToWorld(type).inverse() * simulationToWorld(positionType_);
+  const AffineTransform convert =
+      simulationToWorld(type).inverse() * simulationToWorld(positionType_);
   for (Particle& p : particles_) p.origin = convert.apply(p.origin);
   positionType_ = type;
   hasLastOrigin_ = false;
@@ -187,7 +194,8 @@ void ParticleSystem::setPositionType(PositionType type) {
 Vec2 ParticleSystem::particleWorldPosition(std::size_t index) const {
   if (index >= particles_.size()) return {};
   const Particle& p = particles_[index];
-  return simulationToWorld(positionType_).apply(p.origin) + applyLinear(nodeToWorldTransform(), p.offset);
+  return simulationToWorld(positionType_).apply(p.origin) +
+         applyLinear(nodeToWorldTransform(), p.offset);
 }
 
 void ParticleSystem::emit(Vec2 origin, float age) {
@@ -199,15 +207,19 @@ void ParticleSystem::emit(Vec2 origin, float age) {
   p.origin = origin;
   p.offset = {c.sourcePositionVariance.x * spread(), c.sourcePositionVariance.y * spread()};
 
-  const ParticleColor start = clamp01(ParticleColor{
-      c.startColor.r + c.startColorVariance.r * spread(), c.startColor.g + c.startColorVariance.g * spread(),
-      c.startColor.b + c.startColorVariance.b * spread(), c.startColor.a + c.startColorVariance.a * spread()});
-  const ParticleColor end = clamp01(ParticleColor{
-      c.finishColor.r + c.finishColorVariance.r * spread(), c.finishColor.g + c.finishColorVariance.g * spread(),
-      c.finishColor.b + c.finishColorVariance.b * spread(), c.finishColor.a + c.finishColorVariance.a * spread()});
+  const ParticleColor start =
+      clamp01(ParticleColor{c.startColor.r + c.startColorVariance.r * spread(),
+                            c.startColor.g + c.startColorVariance.g * spread(),
+                            c.startColor.b + c.startColorVariance.b * spread(),
+                            c.startColor.a + c.startColorVariance.a * spread()});
+  const ParticleColor end =
+      clamp01(ParticleColor{c.finishColor.r + c.finishColorVariance.r * spread(),
+                            c.finishColor.g + c.finishColorVariance.g * spread(),
+                            c.finishColor.b + c.finishColorVariance.b * spread(),
+                            c.finishColor.a + c.finishColorVariance.a * spread()});
   p.color = start;
-  p.colorSpeed = {(end.r - start.r) * perLife, (end.g - start.g) * perLife, (end.b - start.b) * perLife,
-                  (end.a - start.a) * perLife};
+  p.colorSpeed = {(end.r - start.r) * perLife, (end.g - start.g) * perLife,
+                  (end.b - start.b) * perLife, (end.a - start.a) * perLife};
 
   p.size = std::max(0.f, c.startSize + c.startSizeVariance * spread());
   if (c.finishSize != -1.f) {
@@ -251,8 +263,9 @@ void ParticleSystem::advance(Particle& p, float dt) const {
       const float inv = 1.f / std::sqrt(p.offset.x * p.offset.x + p.offset.y * p.offset.y);
       radial = {p.offset.x * inv, p.offset.y * inv};
     }
-    const Vec2 acceleration{radial.x * p.radialAccel - radial.y * p.tangentialAccel + config_.gravity.x,
-                            radial.y * p.radialAccel + radial.x * p.tangentialAccel + config_.gravity.y};
+    const Vec2 acceleration{
+        radial.x * p.radialAccel - radial.y * p.tangentialAccel + config_.gravity.x,
+        radial.y * p.radialAccel + radial.x * p.tangentialAccel + config_.gravity.y};
     p.velocity.x += acceleration.x * dt;
     p.velocity.y += acceleration.y * dt;
     p.offset.x += p.velocity.x * dt;
@@ -295,7 +308,8 @@ void ParticleSystem::update(double dt) {
 
   // Emission during this frame, or during the part of it left of the duration.
   const bool endless = config_.duration < 0.f;
-  const double window = endless ? dt : std::clamp(static_cast<double>(config_.duration) - elapsed_, 0.0, dt);
+  const double window =
+      endless ? dt : std::clamp(static_cast<double>(config_.duration) - elapsed_, 0.0, dt);
   const auto capacity = static_cast<std::size_t>(config_.maxParticles);
   if (config_.emissionRate > 0.f) {
     const double interval = 1.0 / config_.emissionRate;

@@ -38,13 +38,13 @@ class ParticleSystem : public Node {
   struct Particle {
     Vec2 origin;
     Vec2 offset;
-    Vec2 velocity;                 // gravity mode, points per second
-    float radialAccel = 0.f;       // gravity mode
-    float tangentialAccel = 0.f;   // gravity mode
-    float angle = 0.f;             // radial mode, radians
-    float angularSpeed = 0.f;      // radial mode, radians per second
-    float radius = 0.f;            // radial mode
-    float radiusSpeed = 0.f;       // radial mode, points per second
+    Vec2 velocity;                // gravity mode, points per second
+    float radialAccel = 0.f;      // gravity mode
+    float tangentialAccel = 0.f;  // gravity mode
+    float angle = 0.f;            // radial mode, radians
+    float angularSpeed = 0.f;     // radial mode, radians per second
+    float radius = 0.f;           // radial mode
+    float radiusSpeed = 0.f;      // radial mode, points per second
     ParticleColor color, colorSpeed;
     float size = 0.f, sizeSpeed = 0.f;
     float rotation = 0.f, rotationSpeed = 0.f;  // degrees, clockwise
@@ -91,11 +91,15 @@ class ParticleSystem : public Node {
   float duration() const { return config_.duration; }
   void setDuration(float seconds) { config_.duration = seconds; }
   float emissionRate() const { return config_.emissionRate; }
-  void setEmissionRate(float perSecond) { config_.emissionRate = perSecond > 0.f ? perSecond : 0.f; }
+  void setEmissionRate(float perSecond) {
+    config_.emissionRate = perSecond > 0.f ? perSecond : 0.f;
+  }
   BlendMode blendMode() const { return blend_; }
   void setBlendMode(BlendMode mode) { blend_ = mode; }
   bool isBlendAdditive() const { return blend_ == BlendMode::Additive; }
-  void setBlendAdditive(bool additive) { blend_ = additive ? BlendMode::Additive : BlendMode::Normal; }
+  void setBlendAdditive(bool additive) {
+    blend_ = additive ? BlendMode::Additive : BlendMode::Normal;
+  }
   Texture* texture() const { return texture_; }
   void setTexture(Ref<Texture> texture);
   // Replays a particular sequence (tests, replays).

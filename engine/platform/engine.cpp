@@ -50,7 +50,9 @@ Engine& Engine::current() {
   return *g_current;
 }
 
-Engine* Engine::currentOrNull() { return g_current; }
+Engine* Engine::currentOrNull() {
+  return g_current;
+}
 
 SettingsStore& Engine::settings() {
   if (!settings_) {
@@ -70,7 +72,9 @@ void Engine::setAudio(std::unique_ptr<AudioEngine> audio) {
   if (audio) audio_ = std::move(audio);
 }
 
-void Engine::setRenderer(std::unique_ptr<Renderer> renderer) { renderer_ = std::move(renderer); }
+void Engine::setRenderer(std::unique_ptr<Renderer> renderer) {
+  renderer_ = std::move(renderer);
+}
 
 void Engine::renderFrame() {
   if (renderer_) renderer_->drawFrame(director_, view_);
@@ -95,6 +99,8 @@ void Engine::enterBackground() {
   if (settings_) settings_->sync();
 }
 
-void Engine::enterForeground() { director_.resume(); }
+void Engine::enterForeground() {
+  director_.resume();
+}
 
 }  // namespace eng

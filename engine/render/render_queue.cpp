@@ -18,7 +18,9 @@ Vertex lerp(const Vertex& a, const Vertex& b, float t) {
 
 // The point at (s, t) of the quad: s along bottom-left → bottom-right, t upwards. Exact for the
 // parallelograms affine transforms make.
-Vertex at(const Vertex* q, float s, float t) { return lerp(lerp(q[0], q[1], s), lerp(q[3], q[2], s), t); }
+Vertex at(const Vertex* q, float s, float t) {
+  return lerp(lerp(q[0], q[1], s), lerp(q[3], q[2], s), t);
+}
 
 bool isLarge(const Vertex* q) {
   float x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
@@ -30,14 +32,14 @@ bool isLarge(const Vertex* q) {
 }
 
 std::size_t appendTiles(std::vector<Vertex>& out, const Vertex* q) {
-  const float w = std::max(q[0].x, q[1].x) - std::min(q[0].x, q[1].x) +
-                  std::abs(q[3].x - q[0].x);
+  const float w = std::max(q[0].x, q[1].x) - std::min(q[0].x, q[1].x) + std::abs(q[3].x - q[0].x);
   const float h = std::abs(q[3].y - q[0].y) + std::abs(q[1].y - q[0].y);
   const int nx = std::max(1, static_cast<int>(std::ceil(w / kMaxQuadPixels)));
   const int ny = std::max(1, static_cast<int>(std::ceil(h / kMaxQuadPixels)));
   for (int j = 0; j < ny; ++j) {
     for (int i = 0; i < nx; ++i) {
-      const float s0 = float(i) / nx, s1 = float(i + 1) / nx, t0 = float(j) / ny, t1 = float(j + 1) / ny;
+      const float s0 = float(i) / nx, s1 = float(i + 1) / nx, t0 = float(j) / ny,
+                  t1 = float(j + 1) / ny;
       out.push_back(at(q, s0, t0));
       out.push_back(at(q, s1, t0));
       out.push_back(at(q, s1, t1));
@@ -49,7 +51,8 @@ std::size_t appendTiles(std::vector<Vertex>& out, const Vertex* q) {
 
 }  // namespace
 
-void RenderQueue::addQuads(Texture* texture, BlendMode blend, const Vertex* vertices, std::size_t quads) {
+void RenderQueue::addQuads(Texture* texture, BlendMode blend, const Vertex* vertices,
+                           std::size_t quads) {
   if (quads == 0) return;
   const auto first = static_cast<std::uint32_t>(vertices_.size());
   bool anyLarge = false;
@@ -98,8 +101,10 @@ void RenderQueue::sort() {
 
 void makeQuad(Vertex (&out)[4], const AffineTransform& t, Rect rect, float u0, float v0, float u1,
               float v1, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
-  const Vec2 corners[4] = {{rect.minX(), rect.minY()}, {rect.maxX(), rect.minY()},
-                           {rect.maxX(), rect.maxY()}, {rect.minX(), rect.maxY()}};
+  const Vec2 corners[4] = {{rect.minX(), rect.minY()},
+                           {rect.maxX(), rect.minY()},
+                           {rect.maxX(), rect.maxY()},
+                           {rect.minX(), rect.maxY()}};
   const float us[4] = {u0, u1, u1, u0};
   const float vs[4] = {v1, v1, v0, v0};
   for (int i = 0; i < 4; ++i) {

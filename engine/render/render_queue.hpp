@@ -14,9 +14,9 @@ enum class BlendMode { Normal, Additive };
 
 // Laid out like SDL's own vertex so batches go to the renderer without copying.
 struct Vertex {
-  float x, y;                  // frame pixels, origin top-left
-  std::uint8_t r, g, b, a;     // tint and opacity (straight alpha)
-  float u, v;                  // texture coordinates, 0..1
+  float x, y;               // frame pixels, origin top-left
+  std::uint8_t r, g, b, a;  // tint and opacity (straight alpha)
+  float u, v;               // texture coordinates, 0..1
 };
 
 class RenderQueue {
@@ -32,7 +32,9 @@ class RenderQueue {
   // Quads are corners in the order bottom-left, bottom-right, top-right, top-left of the
   // picture. The texture must stay alive until the frame is drawn (nodes hold theirs).
   void addQuads(Texture* texture, BlendMode blend, const Vertex* vertices, std::size_t quads);
-  void addQuad(Texture* texture, BlendMode blend, const Vertex (&v)[4]) { addQuads(texture, blend, v, 1); }
+  void addQuad(Texture* texture, BlendMode blend, const Vertex (&v)[4]) {
+    addQuads(texture, blend, v, 1);
+  }
 
   // Set by the scene walk for every node it visits.
   void setGlobalZ(float z) { globalZ_ = z; }

@@ -62,7 +62,8 @@ std::unique_ptr<Renderer> Renderer::createWindow(const std::string& title, int w
     log("renderer: cannot open a window: %s", SDL_GetError());
     return nullptr;
   }
-  r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  r->renderer_ =
+      SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!r->renderer_) r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_SOFTWARE);
   if (!r->renderer_) {
     log("renderer: cannot draw into the window: %s", SDL_GetError());
@@ -138,8 +139,12 @@ void Renderer::drawPrepared(const RenderQueue& queue) {
       for (std::size_t q = had; q < c.quads; ++q) {
         const int b = static_cast<int>(q * 4);
         int* out = &indices_[q * 6];
-        out[0] = b; out[1] = b + 1; out[2] = b + 2;
-        out[3] = b; out[4] = b + 2; out[5] = b + 3;
+        out[0] = b;
+        out[1] = b + 1;
+        out[2] = b + 2;
+        out[3] = b;
+        out[4] = b + 2;
+        out[5] = b + 3;
       }
     }
     SDL_RenderGeometry(renderer_, t, reinterpret_cast<const SDL_Vertex*>(&vertices[c.firstVertex]),
@@ -177,7 +182,8 @@ void Renderer::drawFrame(const Director& director, const View& view) {
   if (shown) drawTree(*shown, view);
   if (black > 0.0) {
     const Size f = frameSize();
-    fillRect({0, 0, f.width, f.height}, {0, 0, 0, static_cast<std::uint8_t>(std::lround(black * 255.0))});
+    fillRect({0, 0, f.width, f.height},
+             {0, 0, 0, static_cast<std::uint8_t>(std::lround(black * 255.0))});
   }
 }
 
@@ -188,14 +194,17 @@ void Renderer::fillRect(Rect px, Color4B color) {
   SDL_RenderFillRectF(renderer_, &r);
 }
 
-void Renderer::present() { SDL_RenderPresent(renderer_); }
+void Renderer::present() {
+  SDL_RenderPresent(renderer_);
+}
 
 SDL_Surface* Renderer::readPixels() const {
   const Size f = frameSize();
   const int w = static_cast<int>(f.width), h = static_cast<int>(f.height);
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
   if (!out) return nullptr;
-  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out->pixels, out->pitch) != 0) {
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out->pixels, out->pitch) !=
+      0) {
     SDL_FreeSurface(out);
     return nullptr;
   }

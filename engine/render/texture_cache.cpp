@@ -10,7 +10,8 @@ namespace eng {
 
 Ref<Texture> TextureCache::makePlaceholder(std::string name) {
   constexpr int kCell = 8;
-  const int w = static_cast<int>(kPlaceholderSize.width), h = static_cast<int>(kPlaceholderSize.height);
+  const int w = static_cast<int>(kPlaceholderSize.width),
+            h = static_cast<int>(kPlaceholderSize.height);
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
   if (!s) return nullptr;
   auto* px = static_cast<Uint32*>(s->pixels);
@@ -45,6 +46,8 @@ Ref<Texture> TextureCache::load(std::string_view picture) {
   return loadFile(files_.fullPathFor(picture), picture);
 }
 
-void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::removeAllTextures() {
+  textures_.clear();
+}
 
 }  // namespace eng

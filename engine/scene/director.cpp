@@ -14,7 +14,9 @@ namespace eng {
 Director::Director(ActionManager& actions, Scheduler& scheduler, EventDispatcher& events)
     : actions_(actions), scheduler_(scheduler), events_(events) {}
 
-Director::~Director() { shutdown(); }
+Director::~Director() {
+  shutdown();
+}
 
 void Director::setAnimationInterval(double seconds) {
   if (!std::isfinite(seconds) || seconds <= 0.0) {

@@ -87,7 +87,9 @@ void Node::insertChild(Node* child) {
   ++s_graphVersion;
 }
 
-void Node::addChild(const Ref<Node>& child) { addChild(child, child ? child->localZ_ : 0); }
+void Node::addChild(const Ref<Node>& child) {
+  addChild(child, child ? child->localZ_ : 0);
+}
 
 void Node::addChild(const Ref<Node>& child, int localZ) {
   if (!child) {

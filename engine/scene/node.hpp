@@ -41,7 +41,10 @@ class Node : public RefCounted {
   float scaleX() const { return scaleX_; }
   float scaleY() const { return scaleY_; }
   void setScale(float s) { scaleX_ = scaleY_ = s; }
-  void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
+  void setScale(float sx, float sy) {
+    scaleX_ = sx;
+    scaleY_ = sy;
+  }
   void setScaleX(float s) { scaleX_ = s; }
   void setScaleY(float s) { scaleY_ = s; }
   // Degrees, clockwise on screen.
@@ -128,7 +131,8 @@ class Node : public RefCounted {
   template <class F>
   void visitInDrawOrder(F&& f) {
     std::size_t i = 0;
-    for (; i < children_.size() && children_[i]->localZ_ < 0; ++i) children_[i]->visitInDrawOrder(f);
+    for (; i < children_.size() && children_[i]->localZ_ < 0; ++i)
+      children_[i]->visitInDrawOrder(f);
     f(*this);
     for (; i < children_.size(); ++i) children_[i]->visitInDrawOrder(f);
   }

@@ -33,7 +33,8 @@ void Scheduler::unscheduleUpdate(Node* node) {
 }
 
 bool Scheduler::isScheduled(const Node* node) const {
-  return std::any_of(entries_.begin(), entries_.end(), [node](const Entry& e) { return e.node == node; });
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [node](const Entry& e) { return e.node == node; });
 }
 
 void Scheduler::update(double now) {

@@ -13,9 +13,7 @@ namespace eng {
 
 class Sprite : public Node {
  public:
-  static Ref<Sprite> create(const std::string& picture) {
-    return makeInitialized<Sprite>(picture);
-  }
+  static Ref<Sprite> create(const std::string& picture) { return makeInitialized<Sprite>(picture); }
   bool init(const std::string& picture);
 
   const std::string& picture() const { return picture_; }

@@ -3,8 +3,8 @@
 #include <jansson.h>
 
 #include <cmath>
-#include <memory>
 #include <cstring>
+#include <memory>
 #include <unordered_set>
 
 #include "engine/action/easing.hpp"
@@ -90,7 +90,8 @@ int integer(json_t* v, const Path& path, long long lo, long long hi) {
   if (!json_is_integer(v)) throw Fault{path, "expected an integer"};
   const json_int_t i = json_integer_value(v);
   if (i < lo || i > hi)
-    throw Fault{path, "expected an integer from " + std::to_string(lo) + " to " + std::to_string(hi)};
+    throw Fault{path,
+                "expected an integer from " + std::to_string(lo) + " to " + std::to_string(hi)};
   return static_cast<int>(i);
 }
 
@@ -135,11 +136,16 @@ NodeSpec readNode(json_t* value, const Path& path) {
   NodeSpec n;
   n.jsonPath = path.text();
   const std::string kind = text(r.require("kind"), r.at("kind"));
-  if (kind == "node") n.kind = NodeSpec::Kind::Node;
-  else if (kind == "sprite") n.kind = NodeSpec::Kind::Sprite;
-  else if (kind == "particles") n.kind = NodeSpec::Kind::Particles;
-  else if (kind == "include") n.kind = NodeSpec::Kind::Include;
-  else throw Fault{r.at("kind"), "unknown node kind \"" + kind + "\""};
+  if (kind == "node")
+    n.kind = NodeSpec::Kind::Node;
+  else if (kind == "sprite")
+    n.kind = NodeSpec::Kind::Sprite;
+  else if (kind == "particles")
+    n.kind = NodeSpec::Kind::Particles;
+  else if (kind == "include")
+    n.kind = NodeSpec::Kind::Include;
+  else
+    throw Fault{r.at("kind"), "unknown node kind \"" + kind + "\""};
 
   if (json_t* v = r.take("name")) n.name = text(v, r.at("name"));
   if (json_t* v = r.take("tag")) n.tag = integer(v, r.at("tag"), INT32_MIN, INT32_MAX);
@@ -165,9 +171,12 @@ NodeSpec readNode(json_t* value, const Path& path) {
       if (n.picture.empty()) throw Fault{r.at("picture"), "expected a picture name"};
       if (json_t* v = r.take("blend")) {
         const std::string b = text(v, r.at("blend"));
-        if (b == "normal") n.blend = BlendMode::Normal;
-        else if (b == "additive") n.blend = BlendMode::Additive;
-        else throw Fault{r.at("blend"), "expected \"normal\" or \"additive\""};
+        if (b == "normal")
+          n.blend = BlendMode::Normal;
+        else if (b == "additive")
+          n.blend = BlendMode::Additive;
+        else
+          throw Fault{r.at("blend"), "expected \"normal\" or \"additive\""};
       }
       if (json_t* v = r.take("flipX")) n.flipX = boolean(v, r.at("flipX"));
       break;
@@ -195,10 +204,10 @@ NodeSpec readNode(json_t* value, const Path& path) {
 
 KeyEasing easingNamed(const std::string& name, const Path& path) {
   static const std::pair<const char*, KeyEasing> kNames[] = {
-      {"linear", KeyEasing::Linear},         {"step", KeyEasing::Step},
-      {"quadIn", KeyEasing::QuadIn},         {"quadOut", KeyEasing::QuadOut},
-      {"quadInOut", KeyEasing::QuadInOut},   {"cubicInOut", KeyEasing::CubicInOut},
-      {"sineInOut", KeyEasing::SineInOut},   {"backInOut", KeyEasing::BackInOut},
+      {"linear", KeyEasing::Linear},           {"step", KeyEasing::Step},
+      {"quadIn", KeyEasing::QuadIn},           {"quadOut", KeyEasing::QuadOut},
+      {"quadInOut", KeyEasing::QuadInOut},     {"cubicInOut", KeyEasing::CubicInOut},
+      {"sineInOut", KeyEasing::SineInOut},     {"backInOut", KeyEasing::BackInOut},
       {"bounceInOut", KeyEasing::BounceInOut}, {"exponentialInOut", KeyEasing::ExponentialInOut}};
   for (const auto& [n, e] : kNames)
     if (name == n) return e;
@@ -279,17 +288,22 @@ void readKeyObjects(json_t* keys, const Path& at, TrackSpec& track) {
 std::size_t numbersPerValue(TrackProperty p) {
   switch (p) {
     case TrackProperty::Position:
-    case TrackProperty::Scale: return 2;
-    case TrackProperty::Color: return 3;
+    case TrackProperty::Scale:
+      return 2;
+    case TrackProperty::Color:
+      return 3;
     case TrackProperty::Rotation:
-    case TrackProperty::Opacity: return 1;
-    default: return 0;
+    case TrackProperty::Opacity:
+      return 1;
+    default:
+      return 0;
   }
 }
 
 // "frames": [f0, f1, ...], "values": [...], "eases": "name" or [names]: the compact form the
 // build writes, with the numbers of all keys in one flat array (x0, y0, x1, y1, ...).
-void readCompactKeys(json_t* frames, json_t* values, json_t* eases, ObjectReader& t, TrackSpec& track) {
+void readCompactKeys(json_t* frames, json_t* values, json_t* eases, ObjectReader& t,
+                     TrackSpec& track) {
   const Path framesAt = t.at("frames"), valuesAt = t.at("values"), easesAt = t.at("eases");
   if (!json_is_array(frames) || json_array_size(frames) == 0)
     throw Fault{framesAt, "expected an array of at least one frame"};
@@ -300,8 +314,9 @@ void readCompactKeys(json_t* frames, json_t* values, json_t* eases, ObjectReader
                               std::to_string(n) + " frames"};
   if (eases && !json_is_string(eases) && !(json_is_array(eases) && json_array_size(eases) == n))
     throw Fault{easesAt, "expected one easing name, or one a frame"};
-  const KeyEasing common = eases && json_is_string(eases) ? easingNamed(text(eases, easesAt), easesAt)
-                                                          : KeyEasing::Linear;
+  const KeyEasing common = eases && json_is_string(eases)
+                               ? easingNamed(text(eases, easesAt), easesAt)
+                               : KeyEasing::Linear;
   track.keys.resize(n);
   for (std::size_t k = 0; k < n; ++k) {
     Keyframe& key = track.keys[k];
@@ -324,9 +339,10 @@ void readCompactKeys(json_t* frames, json_t* values, json_t* eases, ObjectReader
       key.text = text(json_array_get(values, k), valuesAt.element(k));
       if (key.text.empty()) throw Fault{valuesAt.element(k), "expected a picture name"};
     }
-    key.easing = eases && json_is_array(eases)
-                     ? easingNamed(text(json_array_get(eases, k), easesAt.element(k)), easesAt.element(k))
-                     : common;
+    key.easing =
+        eases && json_is_array(eases)
+            ? easingNamed(text(json_array_get(eases, k), easesAt.element(k)), easesAt.element(k))
+            : common;
   }
 }
 
@@ -341,7 +357,8 @@ std::shared_ptr<SceneSpec> readScene(json_t* top, std::string_view file) {
     throw Fault{r.at("version"), "only version 1 is known"};
   if (json_t* v = r.take("fps")) {
     scene->fps = number(v, r.at("fps"));
-    if (scene->fps <= 0 || scene->fps > 1000) throw Fault{r.at("fps"), "expected a frame rate above 0"};
+    if (scene->fps <= 0 || scene->fps > 1000)
+      throw Fault{r.at("fps"), "expected a frame rate above 0"};
   }
   scene->root = readNode(r.require("root"), r.at("root"));
 
@@ -372,7 +389,8 @@ std::shared_ptr<SceneSpec> readScene(json_t* top, std::string_view file) {
       ObjectReader t(json_array_get(v, i), element);
       TrackSpec track;
       track.nodePath = text(t.require("node"), t.at("node"));
-      track.property = propertyNamed(text(t.require("property"), t.at("property")), t.at("property"));
+      track.property =
+          propertyNamed(text(t.require("property"), t.at("property")), t.at("property"));
       if (json_t* keys = t.take("keys")) {
         readKeyObjects(keys, t.at("keys"), track);
       } else {
@@ -392,16 +410,26 @@ std::shared_ptr<SceneSpec> readScene(json_t* top, std::string_view file) {
 
 double applyKeyEasing(KeyEasing e, double t) {
   switch (e) {
-    case KeyEasing::Linear: return t;
-    case KeyEasing::Step: return t < 1.0 ? 0.0 : 1.0;
-    case KeyEasing::QuadIn: return t * t;
-    case KeyEasing::QuadOut: return t * (2.0 - t);
-    case KeyEasing::QuadInOut: return t < 0.5 ? 2.0 * t * t : 1.0 - 2.0 * (1.0 - t) * (1.0 - t);
-    case KeyEasing::CubicInOut: return ease(Easing::CubicInOut, t);
-    case KeyEasing::SineInOut: return 0.5 * (1.0 - std::cos(kPi * t));
-    case KeyEasing::BackInOut: return ease(Easing::BackInOut, t);
-    case KeyEasing::BounceInOut: return ease(Easing::BounceInOut, t);
-    case KeyEasing::ExponentialInOut: return ease(Easing::ExponentialInOut, t);
+    case KeyEasing::Linear:
+      return t;
+    case KeyEasing::Step:
+      return t < 1.0 ? 0.0 : 1.0;
+    case KeyEasing::QuadIn:
+      return t * t;
+    case KeyEasing::QuadOut:
+      return t * (2.0 - t);
+    case KeyEasing::QuadInOut:
+      return t < 0.5 ? 2.0 * t * t : 1.0 - 2.0 * (1.0 - t) * (1.0 - t);
+    case KeyEasing::CubicInOut:
+      return ease(Easing::CubicInOut, t);
+    case KeyEasing::SineInOut:
+      return 0.5 * (1.0 - std::cos(kPi * t));
+    case KeyEasing::BackInOut:
+      return ease(Easing::BackInOut, t);
+    case KeyEasing::BounceInOut:
+      return ease(Easing::BounceInOut, t);
+    case KeyEasing::ExponentialInOut:
+      return ease(Easing::ExponentialInOut, t);
   }
   return t;
 }

@@ -31,8 +31,8 @@ struct NodeSpec {
   std::string picture;  // sprite
   BlendMode blend = BlendMode::Normal;
   bool flipX = false;
-  std::string file;  // particles, include
-  bool active = true;  // particles
+  std::string file;      // particles, include
+  bool active = true;    // particles
   std::string jsonPath;  // where it stands in its file, for messages
   std::vector<NodeSpec> children;
 };
@@ -40,7 +40,15 @@ struct NodeSpec {
 enum class TrackProperty { Position, Scale, Rotation, Opacity, Color, Visible, Picture };
 
 enum class KeyEasing {
-  Linear, Step, QuadIn, QuadOut, QuadInOut, CubicInOut, SineInOut, BackInOut, BounceInOut,
+  Linear,
+  Step,
+  QuadIn,
+  QuadOut,
+  QuadInOut,
+  CubicInOut,
+  SineInOut,
+  BackInOut,
+  BounceInOut,
   ExponentialInOut
 };
 double applyKeyEasing(KeyEasing e, double t);

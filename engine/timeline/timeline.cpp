@@ -9,7 +9,9 @@
 namespace eng {
 namespace {
 
-Node* findPath(Node* root, std::string_view path) { return root ? root->getChildByPath(path) : nullptr; }
+Node* findPath(Node* root, std::string_view path) {
+  return root ? root->getChildByPath(path) : nullptr;
+}
 
 // The keys around `frame` and how far between them, eased by the earlier key.
 struct Between {
@@ -29,9 +31,13 @@ Between locate(const std::vector<Keyframe>& keys, double frame) {
   return {&a, &b, applyKeyEasing(a.easing, raw)};
 }
 
-float mix(float a, float b, double t) { return static_cast<float>(a + (b - a) * t); }
+float mix(float a, float b, double t) {
+  return static_cast<float>(a + (b - a) * t);
+}
 
-std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+std::uint8_t toByte(float v) {
+  return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+}
 
 void apply(Node& node, const TrackSpec& track, double frame) {
   const Between k = locate(track.keys, frame);
@@ -51,7 +57,8 @@ void apply(Node& node, const TrackSpec& track, double frame) {
       node.setOpacity(toByte(mix(a[0], b[0], k.t)));
       break;
     case TrackProperty::Color:
-      node.setColor({toByte(mix(a[0], b[0], k.t)), toByte(mix(a[1], b[1], k.t)), toByte(mix(a[2], b[2], k.t))});
+      node.setColor({toByte(mix(a[0], b[0], k.t)), toByte(mix(a[1], b[1], k.t)),
+                     toByte(mix(a[2], b[2], k.t))});
       break;
     case TrackProperty::Visible:
       node.setVisible((k.t >= 1.0 ? k.to : k.from)->flag);
@@ -88,7 +95,8 @@ void Timeline::stop() {
 void Timeline::resolveTracks() {
   trackNodes_.clear();
   trackNodes_.reserve(spec_->tracks.size());
-  for (const auto& track : spec_->tracks) trackNodes_.emplace_back(findPath(target_, track.nodePath));
+  for (const auto& track : spec_->tracks)
+    trackNodes_.emplace_back(findPath(target_, track.nodePath));
 }
 
 void Timeline::show(double frame) {

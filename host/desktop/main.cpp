@@ -35,7 +35,8 @@ bool parse(int argc, char** argv, Options& o) {
       o.headless = true;
     } else if (a == "--size") {
       const char* v = value();
-      if (!v || std::sscanf(v, "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0) {
+      if (!v || std::sscanf(v, "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 ||
+          o.height <= 0) {
         std::fprintf(stderr, "bellhop: --size needs WIDTHxHEIGHT in pixels, e.g. 1280x720\n");
         return false;
       }
@@ -139,12 +140,12 @@ int main(int argc, char** argv) {
   auto switcher = eng::Node::create();
   director.runningScene()->addChild(switcher);
   int round = 0;
-  switcher->runAction(eng::RepeatForever::create(eng::Sequence::create(
-      {eng::Wait::create(5.0), eng::Call::create([&] {
-         const char* next = ++round % 2 ? "bounce" : "wave";
-         eng::log("demo: fading to the %s scene", next);
-         director.replaceScene(demoScene(engine, next), 0.5);
-       })})));
+  switcher->runAction(eng::RepeatForever::create(
+      eng::Sequence::create({eng::Wait::create(5.0), eng::Call::create([&] {
+                               const char* next = ++round % 2 ? "bounce" : "wave";
+                               eng::log("demo: fading to the %s scene", next);
+                               director.replaceScene(demoScene(engine, next), 0.5);
+                             })})));
 
   if (!options.shots.empty()) fs::create_directories(options.shots);
   const int frames = options.frames > 0 ? options.frames : (options.headless ? 300 : 0);
@@ -157,7 +158,8 @@ int main(int argc, char** argv) {
         if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
           const eng::Vec2 p = engine.view().pixelsToPoints({float(e.button.x), float(e.button.y)});
           engine.events().dispatchTouch(
-              e.type == SDL_MOUSEBUTTONDOWN ? eng::TouchPhase::Began : eng::TouchPhase::Ended, 1, p);
+              e.type == SDL_MOUSEBUTTONDOWN ? eng::TouchPhase::Began : eng::TouchPhase::Ended, 1,
+              p);
         }
       }
     }

@@ -33,8 +33,9 @@ TEST_F(ActionTest, SequenceFiresEachStepAtTheFirstFrameAtOrAfterItsTime) {
     Node* n = stageNode();
     const std::uint64_t start = director().frameCount();
     std::uint64_t atA = 0, atB = 0;
-    n->runAction(Sequence::create({Wait::create(0.3), Call::create([&] { atA = director().frameCount(); }),
-                                   Wait::create(1.4), Call::create([&] { atB = director().frameCount(); })}));
+    n->runAction(Sequence::create(
+        {Wait::create(0.3), Call::create([&] { atA = director().frameCount(); }), Wait::create(1.4),
+         Call::create([&] { atB = director().frameCount(); })}));
     stepFrames(200);
     EXPECT_EQ(atA - start, c.frameA);
     EXPECT_EQ(atB - start, c.frameB);
@@ -46,7 +47,8 @@ TEST_F(ActionTest, AnActionCountsItsTimeFromWhenItStarted) {
   Node* n = stageNode();
   stepFrames(10);
   std::uint64_t fired = 0;
-  n->runAction(Sequence::create({Wait::create(0.5), Call::create([&] { fired = director().frameCount(); })}));
+  n->runAction(Sequence::create(
+      {Wait::create(0.5), Call::create([&] { fired = director().frameCount(); })}));
   stepFrames(30);
   EXPECT_EQ(fired, 25u);
 }
@@ -55,8 +57,8 @@ TEST_F(ActionTest, LongFramesCarryTheRestOfTheirTimeIntoTheNextStep) {
   director().setAnimationInterval(0.25);
   Node* n = stageNode();
   // Three steps end inside the first two frames; each still runs to its end.
-  n->runAction(Sequence::create({MoveTo::create(0.1, {10, 0}), MoveBy::create(0.1, {0, 10}),
-                                 MoveTo::create(0.4, {50, 10})}));
+  n->runAction(Sequence::create(
+      {MoveTo::create(0.1, {10, 0}), MoveBy::create(0.1, {0, 10}), MoveTo::create(0.4, {50, 10})}));
   stepFrames(1);  // t = 0.25: first two done, the third 0.05 s in
   EXPECT_NEAR(n->position().x, 10 + 40 * 0.125f, 1e-4);
   EXPECT_NEAR(n->position().y, 10, 1e-4);
@@ -68,7 +70,8 @@ TEST_F(ActionTest, LongFramesCarryTheRestOfTheirTimeIntoTheNextStep) {
 TEST_F(ActionTest, RepeatForeverKeepsExactRhythmAcrossRounds) {
   Node* n = stageNode();
   int count = 0;
-  n->runAction(RepeatForever::create(Sequence::create({Wait::create(0.1), Call::create([&] { ++count; })})));
+  n->runAction(
+      RepeatForever::create(Sequence::create({Wait::create(0.1), Call::create([&] { ++count; })})));
   stepUntil(3.0);
   EXPECT_EQ(count, 30);  // no drift, no lost round
 }
@@ -167,8 +170,9 @@ TEST_F(ActionTest, CallbacksMayStopEverythingOrRemoveTheirNode) {
   n->parent()->addChild(created);
   Node* other = created;
   created = nullptr;  // the tree holds the only reference
-  other->runAction(Sequence::create({Wait::create(0.1), Call::create([&] { other->removeFromParent(); }),
-                                     Call::create([&] { ++after; })}));
+  other->runAction(
+      Sequence::create({Wait::create(0.1), Call::create([&] { other->removeFromParent(); }),
+                        Call::create([&] { ++after; })}));
   stepFrames(10);
   EXPECT_EQ(after, 0);
   EXPECT_EQ(engine().actions().numberOfRunningActions(), 0u);

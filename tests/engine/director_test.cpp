@@ -66,7 +66,8 @@ TEST_F(DirectorTest, FadeLifecycleOrderAndTiming) {
   stepFrames(6);  // 14 frames: 0.4667 s
   EXPECT_EQ(journal.size(), 2u);
   stepFrames(1);  // 15 frames: 0.5 s
-  EXPECT_THAT(journal, testing::ElementsAre("A.leaving", "B.enter", "A.exit", "B.ready", "A.destroyed"));
+  EXPECT_THAT(journal,
+              testing::ElementsAre("A.leaving", "B.enter", "A.exit", "B.ready", "A.destroyed"));
   EXPECT_FALSE(director().isInTransition());
 }
 
@@ -99,9 +100,9 @@ TEST_F(DirectorTest, ReplaceDuringFadeWaitsAndTheNewestWins) {
   stepFrames(10);  // B's fade ends; D's starts at once
   EXPECT_EQ(director().runningScene()->children()[0]->name(), "D");
   stepFrames(15);
-  EXPECT_THAT(journal, testing::ElementsAre("A.leaving", "B.enter", "C.destroyed", "A.exit", "B.ready",
-                                            "A.destroyed", "B.leaving", "D.enter", "B.exit", "D.ready",
-                                            "B.destroyed"));
+  EXPECT_THAT(journal, testing::ElementsAre("A.leaving", "B.enter", "C.destroyed", "A.exit",
+                                            "B.ready", "A.destroyed", "B.leaving", "D.enter",
+                                            "B.exit", "D.ready", "B.destroyed"));
 }
 
 TEST_F(DirectorTest, ReplaceWithoutFadeSwapsAtOnce) {

@@ -69,15 +69,15 @@ TEST_F(EventsTest, PriorityFollowsFixedOrderThenDrawingOrderWithGlobalOrderFirst
   events().addListener(noting("layer", false, false), layer);
   events().addListener(noting("fixed+1", false, false), 1);
   events().dispatchTouch(TouchPhase::Began, 1, {0, 0});
-  EXPECT_THAT(heard, testing::ElementsAre("fixed-5:began", "fixed-1:began", "inner:began", "high:began",
-                                          "low:began", "layer:began", "fixed+1:began",
-                                          "fixed+2:began"));
+  EXPECT_THAT(heard,
+              testing::ElementsAre("fixed-5:began", "fixed-1:began", "inner:began", "high:began",
+                                   "low:began", "layer:began", "fixed+1:began", "fixed+2:began"));
   heard.clear();
   low->setLocalZOrder(-10);  // now drawn before the layer itself
   events().dispatchTouch(TouchPhase::Began, 2, {0, 0});
-  EXPECT_THAT(heard, testing::ElementsAre("fixed-5:began", "fixed-1:began", "inner:began", "high:began",
-                                          "layer:began", "low:began", "fixed+1:began",
-                                          "fixed+2:began"));
+  EXPECT_THAT(heard,
+              testing::ElementsAre("fixed-5:began", "fixed-1:began", "inner:began", "high:began",
+                                   "layer:began", "low:began", "fixed+1:began", "fixed+2:began"));
 }
 
 TEST_F(EventsTest, OnlyNodesOfTheRunningSceneHear) {

@@ -1,8 +1,6 @@
 // One fixture scene exercising everything a frame can hold: a picture background, a skeletal
 // character whose timeline moves a bone, an additive particle system, and a fade to the next
 // scene, captured to PNG and checked pixel by pixel.
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <gmock/gmock.h>
 
 #include <fstream>
@@ -52,21 +50,10 @@ constexpr const char* kGlow = R"(<?xml version="1.0" encoding="UTF-8"?>
   <key>textureFileName</key><string>dot.png</string>
 </dict></plist>)";
 
-struct Frame {
-  SDL_Surface* s;
-  explicit Frame(const std::string& png) {
-    SDL_Surface* loaded = IMG_Load(png.c_str());
-    s = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-    SDL_FreeSurface(loaded);
-  }
-  ~Frame() { SDL_FreeSurface(s); }
-  // The pixel showing a design point (the frame is the design size).
-  Color4B at(float x, float y) const {
-    const auto* p = static_cast<const Uint8*>(s->pixels) + static_cast<int>(640 - y) * s->pitch +
-                    static_cast<int>(x) * 4;
-    return {p[0], p[1], p[2], p[3]};
-  }
-};
+// The pixel showing a design point (the frame is the design size).
+eng::Color4B at(const testing_support::Pixels& frame, float x, float y) {
+  return frame.at(static_cast<int>(x), static_cast<int>(640 - y));
+}
 
 class FixtureSceneTest : public EngineTest {
  protected:
@@ -109,21 +96,21 @@ TEST_F(FixtureSceneTest, TimelineSkeletonParticlesAndFadeRenderAsExpected) {
   stepFrames(2);
 
   {
-    const Frame before(capture("before.png"));
-    ASSERT_NE(before.s, nullptr);
-    EXPECT_EQ(before.at(400, 300), (Color4B{230, 20, 20, 255})) << "the hand, arm straight out";
-    EXPECT_EQ(before.at(300, 400), (Color4B{100, 100, 100, 255}));
-    const Color4B glow = before.at(700, 300);
+    const auto before = testing_support::Pixels::fromPng(capture("before.png"));
+    ASSERT_TRUE(before.valid());
+    EXPECT_EQ(at(before, 400, 300), (Color4B{230, 20, 20, 255})) << "the hand, arm straight out";
+    EXPECT_EQ(at(before, 300, 400), (Color4B{100, 100, 100, 255}));
+    const Color4B glow = at(before, 700, 300);
     EXPECT_GT(glow.r, 100 + 20) << "additive particles brighten the floor";
-    EXPECT_EQ(before.at(700, 380), (Color4B{100, 100, 100, 255}));
+    EXPECT_EQ(at(before, 700, 380), (Color4B{100, 100, 100, 255}));
   }
 
   timeline->play("wave", false);
   stepFrames(30);  // the whole animation: the arm bone turns a quarter, counter-clockwise
   {
-    const Frame waved(capture("waved.png"));
-    EXPECT_EQ(waved.at(300, 400), (Color4B{230, 20, 20, 255})) << "the hand went up with its bone";
-    EXPECT_EQ(waved.at(400, 300), (Color4B{100, 100, 100, 255}));
+    const auto waved = testing_support::Pixels::fromPng(capture("waved.png"));
+    EXPECT_EQ(at(waved, 300, 400), (Color4B{230, 20, 20, 255})) << "the hand went up with its bone";
+    EXPECT_EQ(at(waved, 400, 300), (Color4B{100, 100, 100, 255}));
   }
 
   auto next = Scene::create();
@@ -131,9 +118,10 @@ TEST_F(FixtureSceneTest, TimelineSkeletonParticlesAndFadeRenderAsExpected) {
   director().replaceScene(next, 0.5);
   stepFrames(7);  // just before the fade's midpoint
   {
-    const Frame fading(capture("fade.png"));  // captured at frame 8 of 15: the midpoint
-    EXPECT_LT(fading.at(300, 400).r, 20);
-    EXPECT_LT(fading.at(700, 300).r, 20);
+    const auto fading = testing_support::Pixels::fromPng(
+        capture("fade.png"));  // captured at frame 8 of 15: the midpoint
+    EXPECT_LT(at(fading, 300, 400).r, 20);
+    EXPECT_LT(at(fading, 700, 300).r, 20);
   }
 }
 

@@ -56,7 +56,12 @@ TEST_F(MenuTest, ClaimsOnlyOnAnEnabledItemOfAVisibleEnabledMenu) {
       {"item hidden", [this] { item->setVisible(false); }, false},
       {"menu disabled", [this] { menu->setEnabled(false); }, false},
       {"ancestor hidden", [this] { layer->setVisible(false); }, false},
-      {"menu squashed with its layer", [this] { layer->setAnchorPoint({0, 0}); layer->setScaleY(0.5f); }, false},
+      {"menu squashed with its layer",
+       [this] {
+         layer->setAnchorPoint({0, 0});
+         layer->setScaleY(0.5f);
+       },
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

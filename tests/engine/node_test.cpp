@@ -53,7 +53,7 @@ TEST_F(NodeTest, TransformsPlaceCornersWhereTheyBelong) {
     Vec2 anchor;
     float scaleX, scaleY, rotation;
     bool layerLike;
-    Vec2 corner;  // local point
+    Vec2 corner;    // local point
     Vec2 expected;  // in the parent
   };
   const Case cases[] = {

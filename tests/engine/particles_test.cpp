@@ -20,7 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path fixtureDir() { return fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "particles"; }
+fs::path fixtureDir() {
+  return fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "particles";
+}
 
 std::string readFixture(const std::string& name) {
   std::ifstream in(fixtureDir() / name, std::ios::binary);
@@ -58,16 +60,16 @@ TEST_P(ParseTable, GivesTheExpectedOutcome) {
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, ParseTable,
     ::testing::Values(
-        ParseCase{"good_gravity.plist", true, ""},
-        ParseCase{"good_radial.plist", true, ""},
-        ParseCase{"number_kinds.plist", true, ""},
-        ParseCase{"minimal.plist", true, ""},
+        ParseCase{"good_gravity.plist", true, ""}, ParseCase{"good_radial.plist", true, ""},
+        ParseCase{"number_kinds.plist", true, ""}, ParseCase{"minimal.plist", true, ""},
         ParseCase{"malformed.plist", false,
                   "particles malformed.plist: not a property list (malformed XML or binary plist)"},
         ParseCase{"not_a_dict.plist", false,
                   "particles not_a_dict.plist: expected a dictionary at the top level"},
-        ParseCase{"bad_type.plist", false, "particles bad_type.plist: maxParticles: expected a number"},
-        ParseCase{"bad_number_text.plist", false, "particles bad_number_text.plist: speed: expected a number"},
+        ParseCase{"bad_type.plist", false,
+                  "particles bad_type.plist: maxParticles: expected a number"},
+        ParseCase{"bad_number_text.plist", false,
+                  "particles bad_number_text.plist: speed: expected a number"},
         ParseCase{"negative_max.plist", false,
                   "particles negative_max.plist: maxParticles: must not be negative"}),
     [](const ::testing::TestParamInfo<ParseCase>& info) {
@@ -174,22 +176,28 @@ std::string dictWith(const std::string& entries) {
 }
 
 TEST(ParticleConfigTest, FaultsNameTheFileAndTheKey) {
-  const std::string base = "<key>maxParticles</key><integer>5</integer>"
-                           "<key>particleLifespan</key><real>1</real>";
+  const std::string base =
+      "<key>maxParticles</key><integer>5</integer>"
+      "<key>particleLifespan</key><real>1</real>";
   const std::pair<std::string, std::string> cases[] = {
       {dictWith("<key>particleLifespan</key><real>1</real>"), "maxParticles: missing"},
       {dictWith("<key>maxParticles</key><integer>5</integer>"), "particleLifespan: missing"},
-      {dictWith("<key>maxParticles</key><integer>5</integer><key>particleLifespan</key><real>-2</real>"),
+      {dictWith(
+           "<key>maxParticles</key><integer>5</integer><key>particleLifespan</key><real>-2</real>"),
        "particleLifespan: must not be negative"},
-      {dictWith("<key>maxParticles</key><integer>5000000</integer><key>particleLifespan</key><real>1</real>"),
+      {dictWith("<key>maxParticles</key><integer>5000000</integer><key>particleLifespan</"
+                "key><real>1</real>"),
        "maxParticles: more than the limit of 100000"},
-      {dictWith(base + "<key>emitterType</key><integer>3</integer>"), "emitterType: expected 0 (gravity) or 1 (radial)"},
+      {dictWith(base + "<key>emitterType</key><integer>3</integer>"),
+       "emitterType: expected 0 (gravity) or 1 (radial)"},
       {dictWith(base + "<key>positionType</key><real>1.5</real>"),
        "positionType: expected 0 (free), 1 (relative) or 2 (grouped)"},
-      {dictWith(base + "<key>textureFileName</key><integer>7</integer>"), "textureFileName: expected a string"},
+      {dictWith(base + "<key>textureFileName</key><integer>7</integer>"),
+       "textureFileName: expected a string"},
       {dictWith(base + "<key>speed</key><string>nan</string>"), "speed: expected a finite number"},
       {dictWith(base + "<key>angle</key><true/>"), "angle: expected a number"},
-      {dictWith(base + "<key>emissionRate</key><real>-3</real>"), "emissionRate: must not be negative"},
+      {dictWith(base + "<key>emissionRate</key><real>-3</real>"),
+       "emissionRate: must not be negative"},
       {dictWith(base + "<key>gravityx</key><dict/>"), "gravityx: expected a number"},
       {"", "not a property list (malformed XML or binary plist)"},
       {"{ \"maxParticles\": 5 }", "not a property list (malformed XML or binary plist)"},
@@ -200,7 +208,8 @@ TEST(ParticleConfigTest, FaultsNameTheFileAndTheKey) {
     EXPECT_EQ(error, "particles fire.plist: " + why);
   }
   EXPECT_FALSE(parseParticleConfig("", "fire.plist", nullptr)) << "no error out is fine";
-  EXPECT_TRUE(parseParticleConfig(dictWith(base + "<key>rotationIsDir</key><true/>"), "x", nullptr)->rotationIsDir);
+  EXPECT_TRUE(parseParticleConfig(dictWith(base + "<key>rotationIsDir</key><true/>"), "x", nullptr)
+                  ->rotationIsDir);
 }
 
 TEST(ParticleConfigTest, BinaryPlistReadsLikeXml) {
@@ -231,7 +240,8 @@ TEST(ParticleConfigTest, BinaryPlistReadsLikeXml) {
 
 TEST(ParticleConfigTest, SurvivesTruncatedAndGarbledInput) {
   const std::string xml = readFixture("good_gravity.plist");
-  for (std::size_t n = 0; n < xml.size(); n += 37) parseParticleConfig(xml.substr(0, n), "cut.plist", nullptr);
+  for (std::size_t n = 0; n < xml.size(); n += 37)
+    parseParticleConfig(xml.substr(0, n), "cut.plist", nullptr);
   std::string garbled = xml;
   for (std::size_t i = 0; i < garbled.size(); i += 53) garbled[i] = static_cast<char>('<' + i % 7);
   parseParticleConfig(garbled, "garbled.plist", nullptr);
@@ -251,15 +261,16 @@ std::string plistOf(const Settings& settings, const std::string& texture) {
     std::snprintf(number, sizeof number, "%.17g", value);
     entries += "\t<key>" + key + "</key>\n\t<real>" + number + "</real>\n";
   }
-  if (!texture.empty()) entries += "\t<key>textureFileName</key>\n\t<string>" + texture + "</string>\n";
+  if (!texture.empty())
+    entries += "\t<key>textureFileName</key>\n\t<string>" + texture + "</string>\n";
   return dictWith(entries);
 }
 
 // Emits `rate` particles a second that live `life` seconds and stand still where emitted.
 Settings still(double rate, double max, double life) {
-  return {{"maxParticles", max},     {"particleLifespan", life}, {"emissionRate", rate},
-          {"speed", 0},              {"startParticleSize", 10},  {"finishParticleSize", -1},
-          {"sourcePositionx", 0},    {"sourcePositiony", 0}};
+  return {{"maxParticles", max},  {"particleLifespan", life}, {"emissionRate", rate},
+          {"speed", 0},           {"startParticleSize", 10},  {"finishParticleSize", -1},
+          {"sourcePositionx", 0}, {"sourcePositiony", 0}};
 }
 
 class ParticleSystemTest : public EngineTest {
@@ -267,13 +278,15 @@ class ParticleSystemTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     root = testing_support::scratchDirectory(
-        std::string("ParticleSystemTest.") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::string("ParticleSystemTest.") +
+        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     engine().files().setResourceRoot(root);
     testing_support::writeSolidPng(root / "dot.png", 8, 8, {255, 255, 255, 255});
     layer = showLayer();
   }
 
-  void writeParticles(const std::string& name, const Settings& settings, const std::string& texture = "dot.png") {
+  void writeParticles(const std::string& name, const Settings& settings,
+                      const std::string& texture = "dot.png") {
     fs::create_directories((root / name).parent_path());
     std::ofstream(root / name) << plistOf(settings, texture);
   }
@@ -297,7 +310,8 @@ class ParticleSystemTest : public EngineTest {
 
 ::testing::AssertionResult near(Vec2 a, Vec2 b, float tolerance = 1e-3f) {
   if (a.distance(b) <= tolerance) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ") is not near (" << b.x << ", " << b.y << ")";
+  return ::testing::AssertionFailure()
+         << "(" << a.x << ", " << a.y << ") is not near (" << b.x << ", " << b.y << ")";
 }
 
 TEST_F(ParticleSystemTest, EmissionGrowsWithTheRateAndIsCappedAtMaxParticles) {
@@ -388,8 +402,10 @@ TEST_F(ParticleSystemTest, FreeParticlesStayWhereTheyWereEmittedWhenTheEmitterMo
   p->setPosition(300, 200);
   stepFor(0.5);
   ASSERT_EQ(p->particleCount(), 10u) << "an emitter moved while it runs keeps working";
-  for (std::size_t i = 0; i < 5; ++i) EXPECT_TRUE(near(p->particleWorldPosition(i), {100, 100})) << i;
-  for (std::size_t i = 5; i < 10; ++i) EXPECT_TRUE(near(p->particleWorldPosition(i), {300, 200})) << i;
+  for (std::size_t i = 0; i < 5; ++i)
+    EXPECT_TRUE(near(p->particleWorldPosition(i), {100, 100})) << i;
+  for (std::size_t i = 5; i < 10; ++i)
+    EXPECT_TRUE(near(p->particleWorldPosition(i), {300, 200})) << i;
 
   // Moving an ancestor leaves them in the world too, while new ones follow the emitter.
   layer->setPosition(50, 0);
@@ -405,9 +421,11 @@ TEST_F(ParticleSystemTest, GroupedParticlesMoveWithTheEmitter) {
   p->setPosition(300, 200);
   stepFor(0.1);
   ASSERT_EQ(p->particleCount(), 6u);
-  for (std::size_t i = 0; i < p->particleCount(); ++i) EXPECT_TRUE(near(p->particleWorldPosition(i), {300, 200})) << i;
+  for (std::size_t i = 0; i < p->particleCount(); ++i)
+    EXPECT_TRUE(near(p->particleWorldPosition(i), {300, 200})) << i;
   layer->setPosition(0, 40);
-  for (std::size_t i = 0; i < p->particleCount(); ++i) EXPECT_TRUE(near(p->particleWorldPosition(i), {300, 240})) << i;
+  for (std::size_t i = 0; i < p->particleCount(); ++i)
+    EXPECT_TRUE(near(p->particleWorldPosition(i), {300, 240})) << i;
 }
 
 TEST_F(ParticleSystemTest, RelativeParticlesFollowTheParentNotTheEmitter) {
@@ -422,7 +440,8 @@ TEST_F(ParticleSystemTest, RelativeParticlesFollowTheParentNotTheEmitter) {
   ASSERT_EQ(p->particleCount(), 5u);
   p->setPosition(300, 200);
   holder->setPosition(10, 20);
-  for (std::size_t i = 0; i < 5; ++i) EXPECT_TRUE(near(p->particleWorldPosition(i), {110, 120})) << i;
+  for (std::size_t i = 0; i < 5; ++i)
+    EXPECT_TRUE(near(p->particleWorldPosition(i), {110, 120})) << i;
 }
 
 TEST_F(ParticleSystemTest, ChangingThePositionTypeKeepsLiveParticlesInPlace) {
@@ -430,9 +449,11 @@ TEST_F(ParticleSystemTest, ChangingThePositionTypeKeepsLiveParticlesInPlace) {
   stepFor(0.3);
   p->setPosition(200, 100);
   p->setPositionType(ParticleSystem::Grouped);
-  for (std::size_t i = 0; i < p->particleCount(); ++i) EXPECT_TRUE(near(p->particleWorldPosition(i), {100, 100}));
+  for (std::size_t i = 0; i < p->particleCount(); ++i)
+    EXPECT_TRUE(near(p->particleWorldPosition(i), {100, 100}));
   p->setPosition(250, 100);
-  for (std::size_t i = 0; i < p->particleCount(); ++i) EXPECT_TRUE(near(p->particleWorldPosition(i), {150, 100}));
+  for (std::size_t i = 0; i < p->particleCount(); ++i)
+    EXPECT_TRUE(near(p->particleWorldPosition(i), {150, 100}));
 }
 
 TEST_F(ParticleSystemTest, AnEmitterDraggedEveryFrameLeavesAnEvenTrail) {
@@ -447,7 +468,8 @@ TEST_F(ParticleSystemTest, AnEmitterDraggedEveryFrameLeavesAnEvenTrail) {
   EXPECT_TRUE(near(p->particleWorldPosition(1), {0, 100}));
   for (std::size_t i = 2; i < p->particleCount(); ++i) {
     // Of each frame's two, one halfway along the frame's move and one at its end.
-    EXPECT_TRUE(near(p->particleWorldPosition(i), {5.f * static_cast<float>(i - 1), 100}, 1e-2f)) << i;
+    EXPECT_TRUE(near(p->particleWorldPosition(i), {5.f * static_cast<float>(i - 1), 100}, 1e-2f))
+        << i;
   }
 }
 
@@ -509,8 +531,8 @@ TEST_F(ParticleSystemTest, RadialModeKeepsParticlesOnACircleOfTheConfiguredRadiu
     for (std::size_t i = 0; i < p->particleCount(); ++i)
       EXPECT_NEAR(p->particleWorldPosition(i).distance({400, 300}), 50.f, 1e-3f) << i;
     // Half a second at 90 degrees a second: 45 degrees along the circle.
-    EXPECT_NEAR(p->particleWorldPosition(0).distance(firstBefore), 2.f * 50.f * std::sin(22.5f * 3.14159265f / 180.f),
-                1e-2f);
+    EXPECT_NEAR(p->particleWorldPosition(0).distance(firstBefore),
+                2.f * 50.f * std::sin(22.5f * 3.14159265f / 180.f), 1e-2f);
     p->removeFromParent();
   }
 }
@@ -556,7 +578,8 @@ TEST_F(ParticleSystemTest, OffStageSystemsDoNotSimulate) {
 TEST_F(ParticleSystemTest, PictureIsResolvedNextToTheParticleFileFirst) {
   testing_support::writeSolidPng(root / "Adloading" / "star.png", 8, 4, {0, 255, 0, 255});
   testing_support::writeSolidPng(root / "star.png", 16, 16, {255, 0, 0, 255});
-  std::ofstream(root / "Adloading" / "title.plist") << readFixture("good_radial.plist");  // names star.png
+  std::ofstream(root / "Adloading" / "title.plist")
+      << readFixture("good_radial.plist");  // names star.png
   auto beside = ParticleSystem::create("Adloading/title.plist");
   ASSERT_TRUE(beside->isLoaded());
   ASSERT_NE(beside->texture(), nullptr);
@@ -618,7 +641,8 @@ TEST_F(ParticleSystemTest, AMalformedParticleFileLogsOneLineNamingIt) {
   auto broken = ParticleSystem::create("broken.plist");
   auto typo = ParticleSystem::create("typo.plist");
   ASSERT_EQ(logs.size(), before + 2);
-  EXPECT_EQ(logs[before], "particles broken.plist: not a property list (malformed XML or binary plist)");
+  EXPECT_EQ(logs[before],
+            "particles broken.plist: not a property list (malformed XML or binary plist)");
   EXPECT_EQ(logs[before + 1], "particles typo.plist: maxParticles: expected a number");
   layer->addChild(broken);
   layer->addChild(typo);
@@ -703,18 +727,6 @@ TEST_F(ParticleSystemTest, DrawsAllParticlesInOneBatchWithOpacityAndRotation) {
 // ---------------------------------------------------------------------------------------------
 // What the renderer shows
 
-struct Pixels {
-  SDL_Surface* s = nullptr;
-  explicit Pixels(SDL_Surface* surface) : s(surface) {}
-  ~Pixels() { SDL_FreeSurface(s); }
-  Pixels(const Pixels&) = delete;
-  Pixels& operator=(const Pixels&) = delete;
-  Color4B at(int x, int y) const {
-    const auto* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
-    return {p[0], p[1], p[2], p[3]};
-  }
-};
-
 class ParticleRenderTest : public ParticleSystemTest {
  protected:
   void SetUp() override {
@@ -724,9 +736,9 @@ class ParticleRenderTest : public ParticleSystemTest {
   }
   Color4B pixelAt(Vec2 design) {
     renderer->drawFrame(director(), engine().view());
-    Pixels frame(renderer->readPixels());
-    EXPECT_NE(frame.s, nullptr);
-    if (!frame.s) return {};
+    testing_support::Pixels frame(renderer->readPixels());
+    EXPECT_TRUE(frame.valid());
+    if (!frame.valid()) return {};
     return frame.at(static_cast<int>(design.x * 0.5f), static_cast<int>(320.f - design.y * 0.5f));
   }
   std::unique_ptr<Renderer> renderer;

@@ -1,5 +1,3 @@
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <gmock/gmock.h>
 
 #include <fstream>
@@ -13,22 +11,15 @@ using testing_support::EngineTest;
 
 namespace {
 
-struct Pixels {
-  SDL_Surface* s = nullptr;
-  explicit Pixels(SDL_Surface* surface) : s(surface) {}
-  ~Pixels() { SDL_FreeSurface(s); }
-  Color4B at(int x, int y) const {
-    const auto* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
-    return {p[0], p[1], p[2], p[3]};
-  }
-};
+using testing_support::Pixels;
 
 class RenderTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
     dir = testing_support::scratchDirectory(
-        std::string("RenderTest.") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::string("RenderTest.") +
+        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     engine().files().setResourceRoot(dir);
     testing_support::writeSolidPng(dir / "red.png", 100, 40, {255, 0, 0, 255});
     testing_support::writeSolidPng(dir / "white.png", 60, 60, {255, 255, 255, 255});
@@ -142,7 +133,8 @@ TEST_F(RenderTest, CaptureWritesTheDrawnFrameAndReportsAtTheNextFrame) {
   engine().files().setWritablePath(dir / "writable");
   sprite("red.png", {480, 320});
   std::vector<std::pair<bool, std::string>> reports;
-  engine().captureScreen("photo.png", [&](bool ok, const std::string& path) { reports.emplace_back(ok, path); });
+  engine().captureScreen("photo.png",
+                         [&](bool ok, const std::string& path) { reports.emplace_back(ok, path); });
   EXPECT_TRUE(engine().needsRender());
   engine().renderFrame();
   EXPECT_TRUE(reports.empty()) << "reported at the next frame, not during the draw";
@@ -150,18 +142,17 @@ TEST_F(RenderTest, CaptureWritesTheDrawnFrameAndReportsAtTheNextFrame) {
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_TRUE(reports[0].first);
   EXPECT_EQ(reports[0].second, (dir / "writable" / "photo.png").string());
-  SDL_Surface* loaded = IMG_Load(reports[0].second.c_str());
-  ASSERT_NE(loaded, nullptr);
-  Pixels decoded(SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0));
-  SDL_FreeSurface(loaded);
-  EXPECT_EQ(decoded.s->w, 480);
+  const Pixels decoded = Pixels::fromPng(reports[0].second);
+  ASSERT_TRUE(decoded.valid());
+  EXPECT_EQ(decoded.width(), 480);
   EXPECT_EQ(decoded.at(240, 160), (Color4B{255, 0, 0, 255}));
   EXPECT_EQ(decoded.at(10, 10), (Color4B{0, 0, 0, 255}));
 
   // A file that cannot be written reports false.
   std::ofstream(dir / "blocked") << "a file, not a folder";
   engine().files().setWritablePath(dir / "blocked");
-  engine().captureScreen("photo.png", [&](bool ok, const std::string& path) { reports.emplace_back(ok, path); });
+  engine().captureScreen("photo.png",
+                         [&](bool ok, const std::string& path) { reports.emplace_back(ok, path); });
   engine().renderFrame();
   stepFrames(1);
   ASSERT_EQ(reports.size(), 2u);

@@ -47,7 +47,8 @@ class SceneFilesTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     dir = testing_support::scratchDirectory(
-        std::string("SceneFilesTest.") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::string("SceneFilesTest.") +
+        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     engine().files().setResourceRoot(dir);
     for (const char* name : {"hand.png", "fist.png", "face.png", "sun.png"})
       testing_support::writeSolidPng(dir / name, 20, 10, {255, 255, 255, 255});
@@ -55,7 +56,9 @@ class SceneFilesTest : public EngineTest {
     write("Main.csb", kMain);
     layer = showLayer();
   }
-  void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(dir / name) << text;
+  }
   std::filesystem::path dir;
   Layer* layer = nullptr;
 };
@@ -174,25 +177,40 @@ TEST_F(SceneFilesTest, FaultsNameTheFileAndThePlace) {
   const std::string head = R"({"format": "bellhop-scene", "version": 1, )";
   const Case cases[] = {
       {"not JSON", "{\"format\": ", "scene Bad.csb: line 1"},
-      {"wrong format", R"({"format": "other", "version": 1, "root": {"kind": "node"}})", "$.format: expected \"bellhop-scene\""},
+      {"wrong format", R"({"format": "other", "version": 1, "root": {"kind": "node"}})",
+       "$.format: expected \"bellhop-scene\""},
       {"no root", head + R"("fps": 30})", "$.root: missing"},
       {"unknown kind", head + R"("root": {"kind": "node", "children": [{"kind": "button"}]}})",
        "$.root.children[0].kind: unknown node kind \"button\""},
-      {"bad position", head + R"("root": {"kind": "node", "position": [1]}})", "$.root.position: expected [x, y] of numbers"},
-      {"misspelt member", head + R"("root": {"kind": "node", "postion": [1, 2]}})", "$.root.postion: unknown member"},
-      {"sprite without picture", head + R"("root": {"kind": "sprite"}})", "$.root.picture: missing"},
-      {"opacity out of range", head + R"("root": {"kind": "node", "opacity": 300}})", "$.root.opacity: expected an integer from 0 to 255"},
-      {"keys out of order", head + R"("root": {"kind": "node"}, "tracks": [{"node": "", "property": "rotation", "keys": [{"frame": 5, "value": 1}, {"frame": 5, "value": 2}]}]})",
+      {"bad position", head + R"("root": {"kind": "node", "position": [1]}})",
+       "$.root.position: expected [x, y] of numbers"},
+      {"misspelt member", head + R"("root": {"kind": "node", "postion": [1, 2]}})",
+       "$.root.postion: unknown member"},
+      {"sprite without picture", head + R"("root": {"kind": "sprite"}})",
+       "$.root.picture: missing"},
+      {"opacity out of range", head + R"("root": {"kind": "node", "opacity": 300}})",
+       "$.root.opacity: expected an integer from 0 to 255"},
+      {"keys out of order",
+       head +
+           R"("root": {"kind": "node"}, "tracks": [{"node": "", "property": "rotation", "keys": [{"frame": 5, "value": 1}, {"frame": 5, "value": 2}]}]})",
        "$.tracks[0].keys[1].frame: expected frames in increasing order"},
-      {"unknown easing", head + R"("root": {"kind": "node"}, "tracks": [{"node": "", "property": "rotation", "keys": [{"frame": 0, "value": 1, "ease": "wobbly"}]}]})",
+      {"unknown easing",
+       head +
+           R"("root": {"kind": "node"}, "tracks": [{"node": "", "property": "rotation", "keys": [{"frame": 0, "value": 1, "ease": "wobbly"}]}]})",
        "$.tracks[0].keys[0].ease: unknown easing \"wobbly\""},
-      {"wrong value type", head + R"("root": {"kind": "node"}, "tracks": [{"node": "", "property": "visible", "keys": [{"frame": 0, "value": 1}]}]})",
+      {"wrong value type",
+       head +
+           R"("root": {"kind": "node"}, "tracks": [{"node": "", "property": "visible", "keys": [{"frame": 0, "value": 1}]}]})",
        "$.tracks[0].keys[0].value: expected true or false"},
-      {"duplicate animation", head + R"("root": {"kind": "node"}, "animations": [{"name": "a", "start": 0, "end": 1}, {"name": "a", "start": 0, "end": 1}]})",
+      {"duplicate animation",
+       head +
+           R"("root": {"kind": "node"}, "animations": [{"name": "a", "start": 0, "end": 1}, {"name": "a", "start": 0, "end": 1}]})",
        "$.animations[1].name: a second animation named \"a\""},
-      {"end before start", head + R"("root": {"kind": "node"}, "animations": [{"name": "a", "start": 5, "end": 1}]})",
+      {"end before start",
+       head + R"("root": {"kind": "node"}, "animations": [{"name": "a", "start": 5, "end": 1}]})",
        "$.animations[0].end: expected an end not before the start"},
-      {"includes itself", head + R"("root": {"kind": "node", "children": [{"kind": "include", "file": "Bad.csb"}]}})",
+      {"includes itself",
+       head + R"("root": {"kind": "node", "children": [{"kind": "include", "file": "Bad.csb"}]}})",
        "$.root.children[0].file: \"Bad.csb\" includes itself"},
       {"includes a missing file", head + R"("root": {"kind": "include", "file": "Nowhere.csb"}})",
        "$.root.file: cannot include \"Nowhere.csb\""},

@@ -13,7 +13,8 @@ class SpriteTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     root = testing_support::scratchDirectory(
-        std::string("SpriteTest.") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::string("SpriteTest.") +
+        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     testing_support::writeSolidPng(root / "misc" / "home.png", 87, 91, {255, 0, 0, 255});
     std::ofstream(root / "broken.png") << "not a picture";
     engine().files().setResourceRoot(root);

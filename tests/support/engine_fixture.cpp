@@ -20,8 +20,8 @@ void EngineTest::SetUp() {
     if (c == '/') c = '_';
   eng::setLogToStderr(false);
   previousHook_ = eng::setLogHook([this](std::string_view line) { logs.emplace_back(line); });
-  engine_ = std::make_unique<eng::Engine>(
-      eng::Engine::Options{scratchDirectory(name) / "settings.json"});
+  engine_ =
+      std::make_unique<eng::Engine>(eng::Engine::Options{scratchDirectory(name) / "settings.json"});
   director().setAnimationInterval(1.0 / 30.0);
   engine().view().setDesignResolution({960, 640}, eng::ResolutionPolicy::ExactFit);
   engine().view().setFrameSize({960, 640});
