@@ -23,6 +23,7 @@ Engine::Engine(Options options)
     std::abort();
   }
   g_current = this;
+  director_.addFrameStartHook([this] { host_.deliverPending(); });
   director_.addFrameStartHook([this] {
     auto finished = std::move(finishedCaptures_);
     finishedCaptures_.clear();
@@ -82,7 +83,8 @@ void Engine::renderFrame() {
     std::string path = (files_.writablePath() / capture.fileName).string();
     const bool ok = renderer_ && renderer_->savePng(path);
     if (!renderer_) log("capture: nothing is drawn in this run; %s not written", path.c_str());
-    finishedCaptures_.push_back([done = std::move(capture.done), ok, path = std::move(path)] {
+    finishedCaptures_.push_back([this, done = std::move(capture.done), ok, path = std::move(path)] {
+      if (captureObserver_) captureObserver_(ok, path);
       if (done) done(ok, path);
     });
   }
@@ -92,6 +94,13 @@ void Engine::renderFrame() {
 
 void Engine::captureScreen(const std::string& fileName, CaptureDone done) {
   captures_.push_back({fileName, std::move(done)});
+}
+
+void Engine::openUrl(const std::string& url) {
+  if (urlOpener_)
+    urlOpener_(url);
+  else
+    log("openUrl: nothing can open addresses here; %s not opened", url.c_str());
 }
 
 void Engine::enterBackground() {

@@ -13,6 +13,7 @@
 #include "engine/audio/audio_engine.hpp"
 #include "engine/input/event_dispatcher.hpp"
 #include "engine/platform/file_utils.hpp"
+#include "engine/platform/host_channel.hpp"
 #include "engine/platform/view.hpp"
 #include "engine/render/texture_cache.hpp"
 #include "engine/scene/director.hpp"
@@ -70,6 +71,17 @@ class Engine {
   using CaptureDone = std::function<void(bool succeeded, const std::string& path)>;
   void captureScreen(const std::string& fileName, CaptureDone done);
 
+  // Messages to and from the host; queued host messages reach the game at each frame's start.
+  HostChannel& host() { return host_; }
+
+  // Asks the system to open an address (a store page). The host decides what it opens.
+  using UrlOpener = std::function<void(const std::string& url)>;
+  void setUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
+  void openUrl(const std::string& url);
+
+  // Told of every capture's outcome (the trace).
+  void setCaptureObserver(CaptureDone observer) { captureObserver_ = std::move(observer); }
+
   bool isAccelerometerEnabled() const { return accelerometer_; }
   void setAccelerometerEnabled(bool enabled) { accelerometer_ = enabled; }
 
@@ -98,6 +110,9 @@ class Engine {
   std::vector<Capture> captures_;
   std::vector<std::function<void()>> finishedCaptures_;
   bool accelerometer_ = false;
+  HostChannel host_;
+  UrlOpener urlOpener_;
+  CaptureDone captureObserver_;
 };
 
 }  // namespace eng

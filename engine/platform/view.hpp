@@ -2,6 +2,8 @@
 // exact-fit policy each axis is stretched on its own to fill the frame.
 #pragma once
 
+#include <string>
+
 #include "engine/base/geometry.hpp"
 
 namespace eng {
@@ -11,6 +13,14 @@ enum class ResolutionPolicy { ExactFit };
 class View {
  public:
   static constexpr Size kDefaultDesignSize{960.f, 640.f};
+
+  // A view is opened once, by the host or at launch, under a name.
+  bool isOpen() const { return open_; }
+  void open(std::string name) {
+    open_ = true;
+    name_ = std::move(name);
+  }
+  const std::string& name() const { return name_; }
 
   void setFrameSize(Size pixels);
   Size frameSize() const { return frame_; }
@@ -30,6 +40,8 @@ class View {
   Size frame_{960.f, 640.f};
   Size design_ = kDefaultDesignSize;
   bool showStats_ = false;
+  bool open_ = false;
+  std::string name_;
 };
 
 }  // namespace eng

@@ -1,0 +1,32 @@
+#include "app/Application.hpp"
+
+#include "core/HostBridge.hpp"
+#include "core/SettingsKeys.hpp"
+#include "engine/platform/engine.hpp"
+#include "screens/Policy.hpp"
+
+namespace {
+// Scene files, pictures, particle files and sounds are named relative to these, in this order.
+constexpr const char* kSearchPaths[] = {"Armatures", "misc", "scenes", "sounds", "starsPop", "promotion"};
+}  // namespace
+
+bool Application::applicationDidFinishLaunching() {
+  eng::Engine& engine = eng::Engine::current();
+  HostBridge::install();
+  if (!engine.view().isOpen()) engine.view().open("thisGame");
+  engine.view().setShowFrameStatistics(false);
+  engine.director().setAnimationInterval(1.0 / 30.0);
+  engine.view().setDesignResolution({960, 640}, eng::ResolutionPolicy::ExactFit);
+  for (const char* path : kSearchPaths) engine.files().addSearchPath(path);
+  keys::write(keys::justOnce, true);
+  auto scene = Policy::createScene();
+  keys::write(keys::isAdLoaded, false);
+  keys::write(keys::unityAdLoaded, false);
+  HostBridge::sendMessage("loadAdMobBanner");
+  if (scene) engine.director().runWithScene(scene);
+  return true;
+}
+
+void Application::applicationDidEnterBackground() { eng::Engine::current().enterBackground(); }
+
+void Application::applicationWillEnterForeground() { eng::Engine::current().enterForeground(); }
