@@ -1,7 +1,10 @@
 #include "screens/Policy.hpp"
 
 #include "core/SettingsKeys.hpp"
+#include "engine/action/basic_actions.hpp"
+#include "engine/action/composite_actions.hpp"
 #include "engine/platform/engine.hpp"
+#include "screens/Splash.hpp"
 
 bool Policy::init() {
   if (!loadAd::init()) return false;
@@ -21,5 +24,6 @@ bool Policy::init() {
 
 void Policy::onEnterTransitionDidFinish() {
   loadAd::onEnterTransitionDidFinish();
-  // The splash follows 0.4 s later once it exists; until then the launch scene stays.
+  runAction(eng::Sequence::create(
+      {eng::Wait::create(0.4), eng::Call::create([this] { runScene(Splash::createScene()); })}));
 }

@@ -1,0 +1,124 @@
+#include "screens/GamePlaySceneLevelSelection.hpp"
+
+#include <string>
+
+#include "core/HostBridge.hpp"
+#include "core/SceneLoading.hpp"
+#include "engine/action/basic_actions.hpp"
+#include "engine/action/composite_actions.hpp"
+#include "engine/platform/engine.hpp"
+#include "screens/MainMenu.hpp"
+
+using eng::Call;
+using eng::Sequence;
+using eng::Wait;
+
+namespace {
+void play(const eng::Ref<eng::Timeline>& timeline, const char* animation, bool loop) {
+  if (timeline) timeline->play(animation, loop);
+}
+}  // namespace
+
+GamePlaySceneLevelSelection::SceneFactory GamePlaySceneLevelSelection::jobScene(int level) {
+  // The jobs join this table as they are built.
+  static const SceneFactory kJobs[kLevels] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+  return level >= 1 && level <= kLevels ? kJobs[level - 1] : nullptr;
+}
+
+bool GamePlaySceneLevelSelection::init() {
+  if (!loadAd::init()) return false;
+  eng::Engine& engine = eng::Engine::current();
+  engine.textures().removeAllTextures();
+  setSceneScale(this);
+  engine.setAccelerometerEnabled(true);
+  engine.events().addListener(eng::AccelerationListener::create([](const eng::Acceleration&) {}), this);
+  auto touches = eng::TouchListener::create();
+  touches->swallowTouches = true;
+  touches->onBegan = [this](eng::Touch& t) { return onTouchBegan(t); };
+  engine.events().addListener(touches, this);
+
+  auto black = eng::Sprite::create("black.png");
+  black->setAnchorPoint({0, 0});
+  black->setScale(9.8f, 10.f);
+  black->setPosition(0, 640);
+  addChild(black, 20);
+
+  touchBurst_ = eng::ParticleSystem::create("particles/playHeart.plist");
+  choiceBurst_ = eng::ParticleSystem::create("particles/DressUpEnd.plist");
+
+  tree_ = engine.scenes().loadTree("Selection.csb");
+  if (!tree_) return true;
+  treeTimeline_ = SceneLoading::runStill(tree_, "Selection.csb");
+  birds_ = SceneLoading::child(tree_, "birds");
+  birdsTimeline_ = SceneLoading::runStill(birds_, "Bird.csb");
+  if (birds_) birds_->setVisible(true);
+  girl_ = SceneLoading::child(tree_, "girl");
+  girlTimeline_ = SceneLoading::runStill(girl_, "Girl_Selection.csb");
+  title_ = SceneLoading::child(tree_, "title");
+  titleTimeline_ = SceneLoading::runStill(title_, "tittle.csb");
+  for (int i = 0; i < kLevels; ++i) buttons_[i] = SceneLoading::child(tree_, "btn" + std::to_string(i + 1));
+  return true;
+}
+
+void GamePlaySceneLevelSelection::onEnter() {
+  HostBridge::sendMessage("callChartBoostInterAd");
+  addSoundButton(724.6f, 73.34f, this);
+  for (auto* burst : {touchBurst_.get(), choiceBurst_.get()}) {
+    burst->setPosition(480, 320);
+    addChild(burst, 6);
+    burst->stopSystem();
+  }
+  if (tree_) addChild(tree_, 0);
+  home_ = eng::Sprite::create("home.png");
+  home_->setPosition(631.62f, 73.34f);
+  addChild(home_, 1);
+  setSceneScale(this);
+  loadAd::onEnter();
+}
+
+void GamePlaySceneLevelSelection::onEnterTransitionDidFinish() {
+  loadAd::onEnterTransitionDidFinish();
+  runAction(Sequence::create({Wait::create(0.2), Call::create([this] {
+                                play(birdsTimeline_, "bird", true);
+                                play(treeTimeline_, "btnIn", false);
+                              }),
+                              Wait::create(1.5), Call::create([this] { play(titleTimeline_, "titleIn", false); }),
+                              Wait::create(2.5), Call::create([this] {
+                                play(treeTimeline_, "blink", true);
+                                play(titleTimeline_, "title", true);
+                              }),
+                              Wait::create(0.5)}));
+  runAction(eng::RepeatForever::create(Sequence::create(
+      {Wait::create(4.0), Call::create([this] { play(girlTimeline_, "move", false); }), Wait::create(5.5),
+       Call::create([this] { play(girlTimeline_, "Breathing", false); }), Wait::create(3.5),
+       Call::create([this] { play(girlTimeline_, "love", false); }), Wait::create(4.5)})));
+}
+
+bool GamePlaySceneLevelSelection::onTouchBegan(eng::Touch& touch) {
+  if (!isSceneTouchEnable()) return false;
+  const eng::Vec2 p = convertToNodeSpace(touch.location);
+  touchBurst_->resetSystem();
+  touchBurst_->setPosition(p);
+
+  if (home_ && home_->boundingBox().containsPoint(p)) {
+    eng::Engine::current().events().removeAllListeners();
+    stopAllActions();
+    stopAllEffect();
+    playEffect("sounds/selection.mp3", false);
+    runScene(MainMenu::createScene());
+    return false;
+  }
+  for (int i = 0; i < kLevels; ++i) {
+    if (!SceneLoading::hits(buttons_[i], touch.location)) continue;
+    choiceBurst_->resetSystem();
+    stopAllEffect();
+    playEffect("sounds/selection.mp3", false);
+    if (SceneFactory job = jobScene(i + 1)) {
+      eng::Engine::current().events().removeAllListeners();
+      disableSceneTouch();
+      runScene(job());
+    }
+    return true;
+  }
+  return true;
+}
