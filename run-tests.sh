@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: first the normal build, then the whole suite again
-# under the address and undefined-behaviour sanitizers.
+# Builds everything and runs every test: the normal build, the whole suite again under the
+# address and undefined-behaviour sanitizers, then the fuzz targets for a bounded time.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 scripts/ensure-deps.sh
@@ -14,3 +14,9 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBELLHOP_SANITIZE=ON -DBE
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+# The parsers of outside input under libFuzzer, each for a bounded time.
+cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBELLHOP_FUZZ=ON \
+  -DBELLHOP_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-fuzz -j "$jobs" --target fuzz_targets
+ctest --test-dir build-fuzz --output-on-failure -L fuzz -j "$jobs"

@@ -25,12 +25,6 @@ struct PlistDeleter {
 };
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
-// libplist allocates returned strings with malloc.
-struct MallocString {
-  char* s = nullptr;
-  ~MallocString() { std::free(s); }
-};
-
 // Bigger than any particle file could sensibly be; libplist takes 32-bit lengths.
 constexpr std::size_t kMaxFileBytes = 16u << 20;
 
@@ -55,6 +49,17 @@ std::optional<double> parseNumberText(std::string_view text) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+// A string node's text, or nothing when it holds a NUL: a binary plist can carry one, and
+// libplist's own copy function aborts on it.
+std::optional<std::string> stringOf(plist_t node) {
+  std::uint64_t length = 0;
+  const char* text = plist_get_string_ptr(node, &length);
+  if (!text) return std::string();
+  const std::string_view view(text, static_cast<std::size_t>(length));
+  if (view.find('\0') != std::string_view::npos) return std::nullopt;
+  return std::string(view);
 }
 
 class Reader {
@@ -104,9 +109,9 @@ class Reader {
         return static_cast<double>(static_cast<std::int64_t>(v));
       }
       case PLIST_STRING: {
-        MallocString s;
-        plist_get_string_val(node, &s.s);
-        if (auto v = parseNumberText(s.s ? s.s : "")) return finite(key, *v, fallback);
+        const std::optional<std::string> text = stringOf(node);
+        if (!text) break;
+        if (auto v = parseNumberText(*text)) return finite(key, *v, fallback);
         break;
       }
       case PLIST_BOOLEAN:
@@ -139,9 +144,9 @@ class Reader {
     if (!node || failed_) return {};
     if (plist_get_node_type(node) != PLIST_STRING)
       return fail(key, "expected a string"), std::string();
-    MallocString s;
-    plist_get_string_val(node, &s.s);
-    return s.s ? std::string(s.s) : std::string();
+    const std::optional<std::string> text = stringOf(node);
+    if (!text) return fail(key, "expected a string without NUL characters"), std::string();
+    return *text;
   }
 
   void fail(std::string_view key, std::string_view why) {

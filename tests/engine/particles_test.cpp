@@ -794,3 +794,19 @@ TEST_F(ParticleRenderTest, FreeParticlesAreDrawnWhereTheyWereEmitted) {
 }
 
 }  // namespace
+
+// Files the fuzzer found: binary property lists whose strings hold NUL characters. libplist's
+// string copy aborts on them; the reader must refuse them instead.
+TEST(ParticleConfigFuzzFinds, StringsWithNulAreRefusedNotFatal) {
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(fixtureDir() / "fuzz")) {
+    SCOPED_TRACE(entry.path().filename().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    EXPECT_FALSE(parseParticleConfig(bytes, "found.plist", &error));
+    EXPECT_EQ(error.rfind("particles found.plist: ", 0), 0u) << error;
+    ++files;
+  }
+  EXPECT_GT(files, 0);
+}

@@ -1,0 +1,67 @@
+package com.bellhop.game;
+
+/**
+ * The host's end of the JSON message bridge to the native game (libbellhop_jni). See
+ * docs/jni.md.
+ *
+ * <p>Threads: the thread that calls {@link #nativeStart} becomes the game's main thread (on the
+ * phone, the GL renderer thread). {@link #nativeStep}, {@link #nativeStop}, {@link
+ * #nativeSendFromGame}, {@link #nativeGetBool} and {@link #nativeGetInt} belong to that thread
+ * and are refused (with a log line) anywhere else. {@link #nativePostMessage} may be called from
+ * any thread: the message is queued and reaches the game at the start of the next frame.
+ * Messages from the game arrive on the main thread, during nativeStart, nativeStep or
+ * nativeStop, through the {@link Listener}.
+ */
+public final class NativeBridge {
+  static {
+    System.loadLibrary("bellhop_jni");
+  }
+
+  /** Receives every message the game sends: one JSON object, non-ASCII text as \\u escapes. */
+  @FunctionalInterface
+  public interface Listener {
+    void onGameMessage(String json);
+  }
+
+  private static volatile Listener listener;
+
+  private NativeBridge() {}
+
+  /** Sets (or, with null, removes) the receiver of the game's messages. */
+  public static void setListener(Listener newListener) {
+    listener = newListener;
+  }
+
+  /** Called by the native side on the game's main thread, once per message. */
+  static void onGameMessage(String json) {
+    Listener current = listener;
+    if (current != null) current.onGameMessage(json);
+  }
+
+  /**
+   * Creates the game on the calling thread, which becomes its main thread, and runs the launch
+   * (which already sends "loadAdMobBanner"). Settings live in {@code settingsFile}; the files the
+   * game writes go to the folder "files" beside it; assets are read from {@code assetRoot}. The
+   * frame is the drawing surface's size in pixels. False (and a log line) if the game is
+   * already running or the size is not positive.
+   */
+  public static native boolean nativeStart(
+      String settingsFile, String assetRoot, int frameWidth, int frameHeight);
+
+  /** Any thread: queues one JSON message for the game; applied at the next frame's start. */
+  public static native void nativePostMessage(String json);
+
+  /** Main thread: steps that many frames. */
+  public static native void nativeStep(int frames);
+
+  /** Main thread, for tests: the game sends {@code name} with one string parameter. */
+  public static native void nativeSendFromGame(String name, String paramKey, String paramValue);
+
+  /** Main thread, for tests: a value of the game's settings store. */
+  public static native boolean nativeGetBool(String key, boolean fallback);
+
+  public static native int nativeGetInt(String key, int fallback);
+
+  /** Main thread: destroys the game; its settings reach the disk. */
+  public static native void nativeStop();
+}
