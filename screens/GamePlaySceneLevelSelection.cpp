@@ -70,6 +70,7 @@ void GamePlaySceneLevelSelection::onEnter() {
   }
   if (tree_) addChild(tree_, 0);
   home_ = eng::Sprite::create("home.png");
+  home_->setName("home");
   home_->setPosition(631.62f, 73.34f);
   addChild(home_, 1);
   setSceneScale(this);

@@ -152,19 +152,20 @@ bool EventDispatcher::dispatchTouch(TouchPhase phase, int id, Vec2 location) {
     const auto& order = ordered(EventListener::Kind::Touch);
     snapshot.assign(order.begin(), order.end());
     std::vector<Ref<TouchListener>> claimed;
+    bool anyClaimed = false;  // also by a listener that removed itself while claiming
     for (auto& l : snapshot) {
       if (!isLive(l)) continue;
       auto* t = static_cast<TouchListener*>(l.get());
       if (!t->onBegan) continue;
       auto onBegan = t->onBegan;  // the handler may replace itself
       const bool claims = onBegan(touch);
+      anyClaimed = anyClaimed || claims;
       if (claims && t->registered_) claimed.emplace_back(t);
       if (blocked()) break;  // the handler started a scene change
       if (claims && t->swallowTouches) break;
     }
-    if (claimed.empty()) return false;
-    active_ = ActiveTouch{touch, std::move(claimed)};
-    return true;
+    if (!claimed.empty()) active_ = ActiveTouch{touch, std::move(claimed)};
+    return anyClaimed;
   }
 
   if (!active_ || active_->touch.id != id) return false;

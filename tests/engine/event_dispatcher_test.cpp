@@ -190,3 +190,20 @@ TEST_F(EventsTest, ListenersOfADestroyedNodeGo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EventsTest, AClaimStillCountsWhenTheListenerRemovesEverythingWhileClaiming) {
+  auto leaving = TouchListener::create();
+  leaving->onBegan = [this](Touch&) {
+    events().removeAllListeners();  // a screen leaving on this very touch
+    return true;
+  };
+  leaving->onEnded = [this](Touch&) { heard.push_back("ended after removal"); };
+  events().addListener(leaving, child(0));
+  EXPECT_TRUE(events().dispatchTouch(TouchPhase::Began, 1, {1, 1}));
+  events().dispatchTouch(TouchPhase::Ended, 1, {1, 1});
+  EXPECT_TRUE(heard.empty());
+}
+
+}  // namespace
