@@ -89,6 +89,7 @@ void Engine::renderFrame() {
     });
   }
   captures_.clear();
+  if (renderer_ && overlay_) overlay_(*renderer_);
   if (renderer_) renderer_->present();
 }
 

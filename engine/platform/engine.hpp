@@ -65,6 +65,11 @@ class Engine {
   void renderFrame();
   bool needsRender() const { return !captures_.empty(); }
 
+  // Drawn over each frame after the game's captures are taken and before it is shown (the
+  // desktop's banner strip).
+  using Overlay = std::function<void(Renderer&)>;
+  void setOverlay(Overlay overlay) { overlay_ = std::move(overlay); }
+
   // Saves the next drawn frame as a PNG named `fileName` in the writable directory; `done`
   // runs on the main thread at the start of the frame after, with whether it worked and the
   // file's path.
@@ -112,6 +117,7 @@ class Engine {
   bool accelerometer_ = false;
   HostChannel host_;
   UrlOpener urlOpener_;
+  Overlay overlay_;
   CaptureDone captureObserver_;
 };
 

@@ -1,0 +1,41 @@
+// The game's controls as a person (through the window) or a script works them: the finger, the
+// back key, messages from the host, the trip to the background and back, and shots. Every
+// touch and key goes into the trace.
+#pragma once
+
+#include <filesystem>
+
+#include "engine/platform/engine.hpp"
+#include "host/desktop/frame_painter.hpp"
+#include "host/desktop/host_stand_in.hpp"
+#include "host/desktop/script_target.hpp"
+#include "host/desktop/trace_writer.hpp"
+
+namespace desktop {
+
+class GameControls final : public ScriptTarget {
+ public:
+  // `trace` may be null; `shots` is the folder shots are written to ("" is the current one).
+  GameControls(eng::Engine& engine, HostStandIn& host, FramePainter& painter, TraceWriter* trace,
+               std::filesystem::path shots);
+
+  void touch(eng::TouchPhase phase, eng::Vec2 point) override;
+  void key(eng::KeyCode key) override;
+  void hostMessage(const std::string& json) override;
+  void background() override;
+  void foreground() override;
+  std::optional<eng::Vec2> locate(const std::vector<std::string>& path) override;
+  std::string shot(const std::string& file) override;
+
+  bool inBackground() const { return background_; }
+
+ private:
+  eng::Engine& engine_;
+  HostStandIn& host_;
+  FramePainter& painter_;
+  TraceWriter* trace_;
+  std::filesystem::path shots_;
+  bool background_ = false;
+};
+
+}  // namespace desktop

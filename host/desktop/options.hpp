@@ -1,0 +1,44 @@
+// The command line of the desktop host. Parsing is pure: argument text in, options or one
+// message naming what was wrong out.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+struct Options {
+  bool headless = false;
+  int width = 1280, height = 720;
+  // Empty: the engine's default settings file.
+  std::filesystem::path settings;
+  std::optional<unsigned long long> seed;
+  // The banner the host pretends to load; 0 never answers the banner request.
+  int bannerHeight = 90;
+  // "-" is standard output; empty writes no trace.
+  std::string trace;
+  std::filesystem::path script;
+  std::filesystem::path shots;
+  // Game time in seconds after which the run stops.
+  std::optional<double> until;
+  std::string moreAppsUrl;
+  std::string rateUrl;
+  bool help = false;
+};
+
+struct OptionsParse {
+  Options options;
+  // Empty when the arguments were good.
+  std::string error;
+};
+
+// `args` excludes the program name.
+OptionsParse parseOptions(const std::vector<std::string>& args);
+OptionsParse parseOptions(int argc, char** argv);
+
+// The text --help prints.
+std::string usage();
+
+}  // namespace desktop

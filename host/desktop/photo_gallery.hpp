@@ -1,0 +1,16 @@
+// The desktop's stand-in for the phone's photo gallery: $XDG_PICTURES_DIR/bellhop, else
+// ~/Pictures/bellhop.
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+
+namespace desktop {
+
+std::filesystem::path galleryFolder();
+
+// Copies `photo` into the gallery as bellhop-YYYYMMDD-HHMMSS.png (local time `when`, with -2,
+// -3... when taken). Returns the new file, or an empty path after a log line saying why not.
+std::filesystem::path saveToGallery(const std::filesystem::path& photo, std::time_t when);
+
+}  // namespace desktop

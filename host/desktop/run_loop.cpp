@@ -1,0 +1,249 @@
+#include "host/desktop/run_loop.hpp"
+
+#include <SDL2/SDL.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "app/Application.hpp"
+#include "core/StoreAddresses.hpp"
+#include "engine/audio/mixer_audio.hpp"
+#include "engine/base/log.hpp"
+#include "engine/base/random.hpp"
+#include "engine/render/renderer.hpp"
+#include "host/desktop/frame_painter.hpp"
+#include "host/desktop/game_controls.hpp"
+#include "host/desktop/host_settings.hpp"
+#include "host/desktop/host_stand_in.hpp"
+#include "host/desktop/script_parser.hpp"
+#include "host/desktop/script_player.hpp"
+#include "host/desktop/trace_file.hpp"
+#include "host/desktop/trace_hooks.hpp"
+#include "host/desktop/trace_writer.hpp"
+#include "host/desktop/url_opener.hpp"
+#include "host/desktop/window_events.hpp"
+
+namespace fs = std::filesystem;
+
+namespace desktop {
+namespace {
+
+constexpr double kEpsilon = 1e-9;
+constexpr const char* kViewName = "desktop";
+
+volatile std::sig_atomic_t g_stopSignal = 0;
+extern "C" void stopOnSignal(int signal) {
+  g_stopSignal = signal;
+}
+
+std::optional<std::string> readWhole(const fs::path& file, std::string& error) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) {
+    error = "cannot read the script " + file.string() + ": no such file";
+    return std::nullopt;
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in && !in.eof()) {
+    error = "cannot read the script " + file.string();
+    return std::nullopt;
+  }
+  return text.str();
+}
+
+// Without a display SDL still opens windows, on its invisible offscreen driver.
+bool onRealDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
+// The writable directory is where the settings file lives, so --settings keeps a run's files
+// together.
+fs::path writableDirectoryFor(const fs::path& settings) {
+  const fs::path file = settings.empty() ? eng::SettingsStore::defaultPath() : settings;
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(file, ec);
+  return (ec ? file : absolute).parent_path();
+}
+
+// Real time for a window: one frame per interval, catching up at most a few frames.
+class FramePacer {
+ public:
+  void wait(double interval) {
+    const std::uint64_t frequency = SDL_GetPerformanceFrequency();
+    const std::uint64_t step =
+        static_cast<std::uint64_t>(interval * static_cast<double>(frequency));
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    if (next_ == 0 || now > next_ + 4 * step) next_ = now;
+    next_ += step;
+    if (next_ > now) SDL_Delay(static_cast<Uint32>((next_ - now) * 1000 / frequency));
+  }
+
+ private:
+  std::uint64_t next_ = 0;
+};
+
+int runGame(const Options& o, const fs::path& assetRoot, std::vector<Command> commands,
+            TraceFile* traceFile) {
+  bool window = !o.headless;
+  eng::Engine engine({o.settings});
+  engine.view().open(kViewName);
+  engine.view().setFrameSize({static_cast<float>(o.width), static_cast<float>(o.height)});
+  engine.files().setResourceRoot(assetRoot);
+  engine.files().setWritablePath(writableDirectoryFor(o.settings));
+
+  std::unique_ptr<TraceWriter> trace;
+  if (traceFile)
+    trace = std::make_unique<TraceWriter>(
+        [traceFile](std::string_view line) { traceFile->write(line); },
+        [&engine] { return engine.director().time(); });
+
+  HostStandIn host(engine, o.bannerHeight);
+  host.install();
+
+  std::unique_ptr<eng::Renderer> renderer;
+  if (window) {
+    renderer = eng::Renderer::createWindow("bellhop", o.width, o.height);
+    if (renderer && !onRealDisplay()) {
+      renderer.reset();
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (!renderer) {
+      eng::log("bellhop: no window can be opened here (no display?); running headless instead");
+      window = false;
+    }
+  }
+  if (!window) renderer = eng::Renderer::createHeadless(o.width, o.height);
+  if (!renderer) {
+    eng::log("bellhop: cannot draw at %dx%d", o.width, o.height);
+    return 1;
+  }
+  if (window) engine.view().setFrameSize(renderer->frameSize());
+  engine.setRenderer(std::move(renderer));
+  if (window) engine.setAudio(eng::MixerAudio::open(engine.files()));
+
+  UrlOpener urls(window);
+  engine.setUrlOpener([&](const std::string& url) {
+    if (trace) trace->url(url);
+    urls.open(url);
+  });
+
+  std::optional<TraceHooks> hooks;
+  if (trace) hooks.emplace(engine, *trace);
+
+  if (o.seed) eng::random().reseed(*o.seed);
+  setHostSettings({o.moreAppsUrl, o.rateUrl});
+  StoreAddresses::set(moreAppsUrl(), rateUrl());
+
+  FramePainter painter(engine, host);
+  GameControls controls(engine, host, painter, trace.get(), o.shots);
+  WindowEvents events(engine, controls);
+  const bool scripted = !o.script.empty();
+  ScriptPlayer player(std::move(commands), controls, o.script.string());
+  if (!o.shots.empty()) {
+    std::error_code ec;
+    fs::create_directories(o.shots, ec);
+  }
+
+  Application app;
+  app.applicationDidFinishLaunching();
+
+  eng::Director& director = engine.director();
+  // The run's clock: game time, and while the game sits in the background (its clock standing
+  // still) the host's frames go on counting, so scripts and --until still move on.
+  double backgroundSeconds = 0;
+  auto clock = [&] { return director.time() + backgroundSeconds; };
+  double nextSecondShot = 1.0;
+  FramePacer pacer;
+  int status = 0;
+  g_stopSignal = 0;
+  if (!window) {
+    std::signal(SIGINT, stopOnSignal);
+    std::signal(SIGTERM, stopOnSignal);
+  }
+
+  while (true) {
+    if (window && !events.pump()) break;
+    if (g_stopSignal) {
+      status = 128 + g_stopSignal;
+      break;
+    }
+    if (o.until && clock() + kEpsilon >= *o.until) break;
+    if (scripted) {
+      player.advance(clock());
+      if (player.failed()) {
+        eng::log("%s", player.error().c_str());
+        status = player.failureStatus();
+        break;
+      }
+      if (player.finished() && !o.until) break;
+    }
+    if (director.hasEnded()) break;
+
+    if (!director.stepFrame()) backgroundSeconds += director.animationInterval();
+    painter.paint(window && !controls.inBackground());
+    if (!scripted && !o.shots.empty() && director.time() + kEpsilon >= nextSecondShot) {
+      char name[32];
+      std::snprintf(name, sizeof name, "frame-%06llu.png",
+                    static_cast<unsigned long long>(director.frameCount()));
+      controls.shot(name);
+      nextSecondShot += 1.0;
+    }
+    urls.reap();
+    if (window) {
+      if (traceFile) traceFile->flush();
+      pacer.wait(director.animationInterval());
+    }
+  }
+  if (!window) {
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+  }
+  // Nothing after the quit line reaches the trace; the scenes leave while everything they
+  // might call is still here.
+  if (trace) trace->quit(status);
+  director.shutdown();
+  engine.setUrlOpener({});
+  return status;
+}
+
+}  // namespace
+
+int runDesktop(const Options& o, const fs::path& assetRoot) {
+  std::vector<Command> commands;
+  if (!o.script.empty()) {
+    std::string error;
+    const auto text = readWhole(o.script, error);
+    if (!text) {
+      std::fprintf(stderr, "bellhop: %s\n", error.c_str());
+      return 2;
+    }
+    ScriptParse parsed = parseScript(*text);
+    if (!parsed.ok()) {
+      std::fprintf(stderr, "%s:%d: %s\n", o.script.c_str(), parsed.error.line,
+                   parsed.error.message.c_str());
+      return 2;
+    }
+    commands = std::move(parsed.commands);
+  }
+  std::unique_ptr<TraceFile> traceFile;
+  if (!o.trace.empty()) {
+    std::string error;
+    traceFile = TraceFile::open(o.trace, error);
+    if (!traceFile) {
+      std::fprintf(stderr, "bellhop: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  const int status = runGame(o, assetRoot, std::move(commands), traceFile.get());
+  SDL_Quit();
+  return status;
+}
+
+}  // namespace desktop

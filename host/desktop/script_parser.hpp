@@ -1,0 +1,27 @@
+// Reads a whole input script before anything runs, so a mistake anywhere stops the run before
+// the game starts. Pure: text in, commands or the first error with its line out.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/desktop/script.hpp"
+
+namespace desktop {
+
+struct ScriptError {
+  int line = 0;
+  std::string message;
+};
+
+struct ScriptParse {
+  std::vector<Command> commands;
+  // line 0: no error.
+  ScriptError error;
+  bool ok() const { return error.line == 0; }
+};
+
+ScriptParse parseScript(std::string_view text);
+
+}  // namespace desktop

@@ -1,0 +1,152 @@
+// Whole runs of the host in this process (headless, the real game): when a run ends with and
+// without --until, what a bad script does, and shots.
+#include "host/desktop/run_loop.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <jansson.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "engine/base/log.hpp"
+#include "engine/base/random.hpp"
+#include "host/desktop/options.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Event {
+  double t;
+  std::string ev;
+  std::string line;
+};
+
+class RunLoopTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* base = std::getenv("BELLHOP_TEST_TMP");
+    dir = fs::path(base && *base ? base : "/tmp/bellhop-host-test") /
+          ("RunLoop." + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    eng::setLogToStderr(false);
+  }
+  void TearDown() override { eng::setLogToStderr(true); }
+
+  // Runs with `args` plus a headless frame, scratch settings and a trace file.
+  int run(std::vector<std::string> args, const std::string& script = "") {
+    if (!script.empty()) {
+      std::ofstream(dir / "test.script") << script;
+      args.insert(args.end(), {"--script", (dir / "test.script").string()});
+    }
+    args.insert(args.end(), {"--headless", "--settings", (dir / "settings.json").string(),
+                             "--trace", (dir / "trace.jsonl").string()});
+    const auto parsed = desktop::parseOptions(args);
+    EXPECT_EQ(parsed.error, "");
+    return desktop::runDesktop(parsed.options, BELLHOP_ASSET_ROOT);
+  }
+
+  std::vector<Event> events() {
+    std::vector<Event> out;
+    std::ifstream in(dir / "trace.jsonl");
+    for (std::string line; std::getline(in, line);) {
+      json_t* e = json_loads(line.c_str(), 0, nullptr);
+      EXPECT_TRUE(json_is_object(e)) << line;
+      out.push_back({json_number_value(json_object_get(e, "t")),
+                     json_string_value(json_object_get(e, "ev")) ?: "", line});
+      json_decref(e);
+    }
+    return out;
+  }
+  const Event* first(const std::vector<Event>& all, const std::string& ev) {
+    for (const Event& e : all)
+      if (e.ev == ev) return &e;
+    return nullptr;
+  }
+
+  fs::path dir;
+};
+
+TEST_F(RunLoopTest, WithoutUntilTheRunEndsAfterTheLastCommand) {
+  ASSERT_EQ(run({}, "wait 0.5\nkey back\n"), 0);
+  const auto all = events();
+  ASSERT_FALSE(all.empty());
+  const Event* key = first(all, "key");
+  ASSERT_NE(key, nullptr);
+  EXPECT_DOUBLE_EQ(key->t, 0.5);
+  EXPECT_EQ(all.back().ev, "quit");
+  EXPECT_DOUBLE_EQ(all.back().t, 0.5);
+  EXPECT_EQ(all.back().line, R"({"t":0.5,"ev":"quit","status":0})");
+}
+
+TEST_F(RunLoopTest, UntilKeepsTheGameRunningAfterAShortScript) {
+  ASSERT_EQ(run({"--until", "2"}, "wait 0.2\nkey back\n"), 0);
+  const auto all = events();
+  EXPECT_DOUBLE_EQ(first(all, "key")->t, 0.2);
+  EXPECT_EQ(all.back().line, R"({"t":2.0,"ev":"quit","status":0})");
+  EXPECT_NE(first(all, "scene.enter"), nullptr);
+}
+
+TEST_F(RunLoopTest, UntilCutsALongScript) {
+  ASSERT_EQ(run({"--until", "1"}, "wait 5\nkey back\n"), 0);
+  const auto all = events();
+  EXPECT_EQ(first(all, "key"), nullptr) << "the script was cut before its key";
+  EXPECT_EQ(all.back().line, R"({"t":1.0,"ev":"quit","status":0})");
+}
+
+TEST_F(RunLoopTest, UntilWithoutAScriptRunsThatLong) {
+  ASSERT_EQ(run({"--until", "0.5"}), 0);
+  EXPECT_EQ(events().back().line, R"({"t":0.5,"ev":"quit","status":0})");
+}
+
+TEST_F(RunLoopTest, TheGameClockStandsStillInTheBackgroundWhileTheScriptGoesOn) {
+  ASSERT_EQ(run({}, "wait 0.2\nbackground\nwait 1\nforeground\nwait 0.2\n"), 0);
+  const auto all = events();
+  EXPECT_DOUBLE_EQ(all.back().t, 0.4)
+      << "0.2 s before and after; the second in between is not game time";
+}
+
+TEST_F(RunLoopTest, ABadScriptStopsBeforeAnythingRuns) {
+  EXPECT_EQ(run({}, "wait 1\ntap here\n"), 2);
+  EXPECT_FALSE(fs::exists(dir / "settings.json")) << "the game never started";
+  EXPECT_FALSE(fs::exists(dir / "trace.jsonl"));
+}
+
+TEST_F(RunLoopTest, AMissingScriptFileIsABadOption) {
+  const auto parsed = desktop::parseOptions(
+      std::vector<std::string>{"--headless", "--script", (dir / "none.script").string()});
+  EXPECT_EQ(desktop::runDesktop(parsed.options, BELLHOP_ASSET_ROOT), 2);
+}
+
+TEST_F(RunLoopTest, AMissingNodeEndsTheRunWithStatusTwo) {
+  EXPECT_EQ(run({"--until", "3"}, "wait 0.1\ntap @nowhere\n"), 2);
+  const auto all = events();
+  EXPECT_EQ(all.back().line, R"({"t":0.1,"ev":"quit","status":2})");
+  EXPECT_EQ(all[all.size() - 2].ev, "log");
+  EXPECT_THAT(all[all.size() - 2].line,
+              testing::HasSubstr(R"(test.script:2: no node \"nowhere\" in the running scene)"));
+}
+
+TEST_F(RunLoopTest, ShotsAreWrittenUnderTheShotsFolder) {
+  ASSERT_EQ(run({"--shots", (dir / "shots").string()}, "wait 0.1\nshot menu/first.png\n"), 0);
+  std::ifstream png(dir / "shots" / "menu" / "first.png", std::ios::binary);
+  char magic[4] = {};
+  png.read(magic, 4);
+  EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+}
+
+TEST_F(RunLoopTest, TheSeedStartsTheGamesRandomNumbers) {
+  // The generator is the process's own, so without the seed a second run would go on from
+  // where the first one left it.
+  auto nextAfterRun = [&](const char* seed) {
+    EXPECT_EQ(run({"--seed", seed, "--until", "0.5"}), 0);
+    return eng::random().nextU32();
+  };
+  const std::uint32_t first = nextAfterRun("7");
+  EXPECT_EQ(nextAfterRun("7"), first);
+  EXPECT_NE(nextAfterRun("8"), first);
+}
+
+}  // namespace
