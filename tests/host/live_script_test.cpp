@@ -86,6 +86,7 @@ class LiveScriptTest : public testing::Test {
     player.reset();
     controls.reset();
     engine->director().shutdown();
+    painter.reset();
     host.reset();
     engine.reset();
     eng::setLogToStderr(true);
