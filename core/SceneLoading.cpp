@@ -2,6 +2,7 @@
 
 #include "engine/base/log.hpp"
 #include "engine/platform/engine.hpp"
+#include "engine/scene/sprite.hpp"
 
 namespace SceneLoading {
 
@@ -23,6 +24,20 @@ eng::Node* child(eng::Node* parent, const std::string& name) {
 bool hits(eng::Node* node, eng::Vec2 touch) {
   if (!node || !node->parent()) return false;
   return node->boundingBox().containsPoint(node->parent()->convertToNodeSpace(touch));
+}
+
+void addBannerBand(eng::Node* screen) {
+  auto black = eng::Sprite::create("black.png");
+  black->setAnchorPoint({0, 0});
+  black->setScale(9.8f, 10.f);
+  black->setPosition(0, 640);
+  screen->addChild(black, 20);
+}
+
+void ignoreAccelerometer(eng::Node* screen) {
+  eng::Engine& engine = eng::Engine::current();
+  engine.setAccelerometerEnabled(true);
+  engine.events().addListener(eng::AccelerationListener::create([](const eng::Acceleration&) {}), screen);
 }
 
 }  // namespace SceneLoading

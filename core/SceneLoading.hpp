@@ -14,5 +14,10 @@ eng::Ref<eng::Timeline> runStill(eng::Node* node, const std::string& file);
 eng::Node* child(eng::Node* parent, const std::string& name);
 // Whether a touch (view points) falls in `node`'s box, tested in its parent's coordinates.
 bool hits(eng::Node* node, eng::Vec2 touch);
+// The black band over everything above the design area's top edge: it fills the strip a
+// squashed screen frees for the banner.
+void addBannerBand(eng::Node* screen);
+// Switches the accelerometer on, with a handler that does nothing.
+void ignoreAccelerometer(eng::Node* screen);
 
 }  // namespace SceneLoading

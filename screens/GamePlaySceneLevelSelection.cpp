@@ -30,18 +30,13 @@ bool GamePlaySceneLevelSelection::init() {
   eng::Engine& engine = eng::Engine::current();
   engine.textures().removeAllTextures();
   setSceneScale(this);
-  engine.setAccelerometerEnabled(true);
-  engine.events().addListener(eng::AccelerationListener::create([](const eng::Acceleration&) {}), this);
+  SceneLoading::ignoreAccelerometer(this);
   auto touches = eng::TouchListener::create();
   touches->swallowTouches = true;
   touches->onBegan = [this](eng::Touch& t) { return onTouchBegan(t); };
   engine.events().addListener(touches, this);
 
-  auto black = eng::Sprite::create("black.png");
-  black->setAnchorPoint({0, 0});
-  black->setScale(9.8f, 10.f);
-  black->setPosition(0, 640);
-  addChild(black, 20);
+  SceneLoading::addBannerBand(this);
 
   touchBurst_ = eng::ParticleSystem::create("particles/playHeart.plist");
   choiceBurst_ = eng::ParticleSystem::create("particles/DressUpEnd.plist");

@@ -27,8 +27,7 @@ bool MainMenu::init() {
   keys::write(keys::bannerAllowed, true);
   setSceneScale(this);
 
-  engine.setAccelerometerEnabled(true);
-  engine.events().addListener(eng::AccelerationListener::create([](const eng::Acceleration&) {}), this);
+  SceneLoading::ignoreAccelerometer(this);
   auto touches = eng::TouchListener::create();
   touches->swallowTouches = true;
   touches->onBegan = [this](eng::Touch& t) { return onTouchBegan(t); };
@@ -68,11 +67,7 @@ void MainMenu::onEnter() {
   addChild(trail_, 6);
   trail_->stopSystem();
   if (tree_) addChild(tree_, 0);
-  auto black = eng::Sprite::create("black.png");
-  black->setAnchorPoint({0, 0});
-  black->setScale(9.8f, 10.f);
-  black->setPosition(0, 640);
-  addChild(black, 20);
+  SceneLoading::addBannerBand(this);
   keys::write(keys::bannerAllowed, true);
   overlay_ = mainAd::createmainAd(nullptr, this);
   keys::write(keys::isAdShowing, false);

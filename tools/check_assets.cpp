@@ -13,7 +13,7 @@
 #include "engine/base/log.hpp"
 #include "engine/particles/particle_config.hpp"
 #include "engine/platform/file_utils.hpp"
-#include "engine/timeline/scene_spec.hpp"
+#include "engine/timeline/scene_data.hpp"
 
 namespace fs = std::filesystem;
 
@@ -32,13 +32,13 @@ class Checker {
 
   void checkScene(const std::string& name) {
     std::string error;
-    auto spec = read(name, &error);
-    if (!spec) return problem(error);
+    auto data = read(name, &error);
+    if (!data) return problem(error);
     std::set<std::string> paths;
     std::vector<std::string> including{name};
-    collect(spec->root, *spec, "", true, paths, including);
-    for (std::size_t i = 0; i < spec->tracks.size(); ++i) {
-      const auto& track = spec->tracks[i];
+    collect(data->root, *data, "", true, paths, including);
+    for (std::size_t i = 0; i < data->tracks.size(); ++i) {
+      const auto& track = data->tracks[i];
       if (!paths.count(track.nodePath))
         problem("scene " + name + ": $.tracks[" + std::to_string(i) + "].node: no node \"" +
                 track.nodePath + "\" in the tree");
@@ -56,7 +56,7 @@ class Checker {
     ++problems_;
   }
 
-  std::shared_ptr<const eng::SceneSpec> read(const std::string& name, std::string* error) {
+  std::shared_ptr<const eng::SceneData> read(const std::string& name, std::string* error) {
     const std::string path = files_.fullPathFor(name);
     if (path.empty()) {
       *error = "scene " + name + ": not found";
@@ -67,7 +67,7 @@ class Checker {
       *error = "scene " + name + ": cannot be read";
       return nullptr;
     }
-    return eng::parseSceneSpec(*bytes, name, error);
+    return eng::parseSceneData(*bytes, name, error);
   }
 
   void checkPicture(const std::string& scene, const std::string& picture) {
@@ -90,20 +90,20 @@ class Checker {
   }
 
   // Node paths of the tree as the game builds it, with included files expanded.
-  void collect(const eng::NodeSpec& node, const eng::SceneSpec& scene, const std::string& path,
+  void collect(const eng::NodeData& node, const eng::SceneData& scene, const std::string& path,
                bool isRoot, std::set<std::string>& paths, std::vector<std::string>& including) {
     paths.insert(path);
-    auto child = [&](const eng::NodeSpec& c) {
+    auto child = [&](const eng::NodeData& c) {
       return path.empty() ? c.name : path + "/" + c.name;
     };
     switch (node.kind) {
-      case eng::NodeSpec::Kind::Sprite:
+      case eng::NodeData::Kind::Sprite:
         checkPicture(scene.file, node.picture);
         break;
-      case eng::NodeSpec::Kind::Particles:
+      case eng::NodeData::Kind::Particles:
         checkParticles(scene.file, node.file);
         break;
-      case eng::NodeSpec::Kind::Include: {
+      case eng::NodeData::Kind::Include: {
         if (std::find(including.begin(), including.end(), node.file) != including.end()) {
           problem("scene " + scene.file + ": " + node.jsonPath + ": \"" + node.file +
                   "\" includes itself");
@@ -120,15 +120,15 @@ class Checker {
         for (const auto& c : included->root.children)
           collect(c, *included, child(c), false, paths, including);
         // The included root itself may be a sprite or particles too.
-        if (included->root.kind != eng::NodeSpec::Kind::Node) {
-          eng::NodeSpec rootOnly = included->root;
+        if (included->root.kind != eng::NodeData::Kind::Node) {
+          eng::NodeData rootOnly = included->root;
           rootOnly.children.clear();
           collect(rootOnly, *included, path, isRoot, paths, including);
         }
         including.pop_back();
         break;
       }
-      case eng::NodeSpec::Kind::Node:
+      case eng::NodeData::Kind::Node:
         break;
     }
     for (const auto& c : node.children) collect(c, scene, child(c), false, paths, including);

@@ -10,7 +10,7 @@
 namespace eng {
 namespace {
 
-void applyCommon(Node& node, const NodeSpec& s) {
+void applyCommon(Node& node, const NodeData& s) {
   if (!s.name.empty()) node.setName(s.name);
   if (s.tag) node.setTag(*s.tag);
   if (s.anchor) node.setAnchorPoint(*s.anchor);
@@ -26,44 +26,44 @@ void applyCommon(Node& node, const NodeSpec& s) {
 
 }  // namespace
 
-std::shared_ptr<const SceneSpec> SceneFiles::read(std::string_view file, std::string* error) {
+std::shared_ptr<const SceneData> SceneFiles::read(std::string_view file, std::string* error) {
   const std::string path = files_.fullPathFor(file);
   if (path.empty()) {
     if (error) *error = "scene " + std::string(file) + ": not found";
     return nullptr;
   }
-  if (auto it = specs_.find(path); it != specs_.end()) return it->second;
+  if (auto it = cache_.find(path); it != cache_.end()) return it->second;
   const auto bytes = FileUtils::readFile(path);
   if (!bytes) {
     if (error) *error = "scene " + std::string(file) + ": cannot be read";
     return nullptr;
   }
-  auto spec = parseSceneSpec(*bytes, file, error);
-  if (spec) specs_.emplace(path, spec);
-  return spec;
+  auto data = parseSceneData(*bytes, file, error);
+  if (data) cache_.emplace(path, data);
+  return data;
 }
 
-Ref<Node> SceneFiles::build(const NodeSpec& s, const SceneSpec& scene,
+Ref<Node> SceneFiles::build(const NodeData& s, const SceneData& scene,
                             std::vector<std::string>& including, std::string* error) {
   Ref<Node> node;
   switch (s.kind) {
-    case NodeSpec::Kind::Node:
+    case NodeData::Kind::Node:
       node = Node::create();
       break;
-    case NodeSpec::Kind::Sprite: {
+    case NodeData::Kind::Sprite: {
       auto sprite = Sprite::create(s.picture);
       sprite->setBlendMode(s.blend);
       sprite->setFlippedX(s.flipX);
       node = sprite;
       break;
     }
-    case NodeSpec::Kind::Particles: {
+    case NodeData::Kind::Particles: {
       auto particles = ParticleSystem::create(s.file);
       if (!s.active) particles->stopSystem();
       node = particles;
       break;
     }
-    case NodeSpec::Kind::Include: {
+    case NodeData::Kind::Include: {
       const std::string where = "scene " + scene.file + ": " + s.jsonPath + ".file: ";
       if (std::find(including.begin(), including.end(), s.file) != including.end()) {
         if (error) *error = where + "\"" + s.file + "\" includes itself";
@@ -93,11 +93,11 @@ Ref<Node> SceneFiles::build(const NodeSpec& s, const SceneSpec& scene,
 
 Ref<Node> SceneFiles::loadTree(std::string_view file) {
   std::string error;
-  auto spec = read(file, &error);
+  auto data = read(file, &error);
   Ref<Node> root;
-  if (spec) {
+  if (data) {
     std::vector<std::string> including{std::string(file)};
-    root = build(spec->root, *spec, including, &error);
+    root = build(data->root, *data, including, &error);
   }
   if (!root) log("%s", error.c_str());
   return root;
@@ -105,12 +105,12 @@ Ref<Node> SceneFiles::loadTree(std::string_view file) {
 
 Ref<Timeline> SceneFiles::loadTimeline(std::string_view file) {
   std::string error;
-  auto spec = read(file, &error);
-  if (!spec) {
+  auto data = read(file, &error);
+  if (!data) {
     log("%s", error.c_str());
     return nullptr;
   }
-  return Timeline::create(std::move(spec));
+  return Timeline::create(std::move(data));
 }
 
 }  // namespace eng

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/base/ref.hpp"
-#include "engine/timeline/scene_spec.hpp"
+#include "engine/timeline/scene_data.hpp"
 #include "engine/timeline/timeline.hpp"
 
 namespace eng {
@@ -26,15 +26,15 @@ class SceneFiles {
   Ref<Node> loadTree(std::string_view file);
   Ref<Timeline> loadTimeline(std::string_view file);
   // What was read from the file, or null with `error` set (no log line).
-  std::shared_ptr<const SceneSpec> read(std::string_view file, std::string* error);
-  void forgetAll() { specs_.clear(); }
+  std::shared_ptr<const SceneData> read(std::string_view file, std::string* error);
+  void forgetAll() { cache_.clear(); }
 
  private:
-  Ref<Node> build(const NodeSpec& spec, const SceneSpec& scene, std::vector<std::string>& including,
+  Ref<Node> build(const NodeData& data, const SceneData& scene, std::vector<std::string>& including,
                   std::string* error);
 
   const FileUtils& files_;
-  std::unordered_map<std::string, std::shared_ptr<const SceneSpec>> specs_;
+  std::unordered_map<std::string, std::shared_ptr<const SceneData>> cache_;
 };
 
 }  // namespace eng

@@ -39,7 +39,7 @@ std::uint8_t toByte(float v) {
   return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
 }
 
-void apply(Node& node, const TrackSpec& track, double frame) {
+void apply(Node& node, const TrackData& track, double frame) {
   const Between k = locate(track.keys, frame);
   const auto& a = k.from->value;
   const auto& b = k.to->value;
@@ -74,12 +74,12 @@ void apply(Node& node, const TrackSpec& track, double frame) {
 
 }  // namespace
 
-Ref<Timeline> Timeline::create(std::shared_ptr<const SceneSpec> spec) {
-  if (!spec) return nullptr;
-  return Ref<Timeline>(new Timeline(std::move(spec)));
+Ref<Timeline> Timeline::create(std::shared_ptr<const SceneData> data) {
+  if (!data) return nullptr;
+  return Ref<Timeline>(new Timeline(std::move(data)));
 }
 
-Timeline::Timeline(std::shared_ptr<const SceneSpec> spec) : Action(0.0), spec_(std::move(spec)) {}
+Timeline::Timeline(std::shared_ptr<const SceneData> data) : Action(0.0), data_(std::move(data)) {}
 
 void Timeline::start(Node* target) {
   Action::start(target);
@@ -94,8 +94,8 @@ void Timeline::stop() {
 
 void Timeline::resolveTracks() {
   trackNodes_.clear();
-  trackNodes_.reserve(spec_->tracks.size());
-  for (const auto& track : spec_->tracks)
+  trackNodes_.reserve(data_->tracks.size());
+  for (const auto& track : data_->tracks)
     trackNodes_.emplace_back(findPath(target_, track.nodePath));
 }
 
@@ -104,11 +104,11 @@ void Timeline::show(double frame) {
   shown_ = true;
   if (!target_) return;  // shown when the timeline starts on a node
   for (std::size_t i = 0; i < trackNodes_.size(); ++i)
-    if (trackNodes_[i]) apply(*trackNodes_[i], spec_->tracks[i], frame);
+    if (trackNodes_[i]) apply(*trackNodes_[i], data_->tracks[i], frame);
 }
 
 void Timeline::play(std::string_view animation, bool loop) {
-  const AnimationSpec* a = spec_->animation(animation);
+  const AnimationData* a = data_->animation(animation);
   if (!a) return;
   animation_ = a->name;
   start_ = a->start;
@@ -132,7 +132,7 @@ void Timeline::resume() {
 void Timeline::step(double dt) {
   firstStep_ = false;
   if (!playing_ || !target_) return;
-  double frame = frame_ + dt * spec_->fps;
+  double frame = frame_ + dt * data_->fps;
   if (frame + kTimeEpsilon >= end_) {
     const double length = end_ - start_;
     if (loop_ && length > 0.0) {

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "engine/action/action.hpp"
-#include "engine/timeline/scene_spec.hpp"
+#include "engine/timeline/scene_data.hpp"
 
 namespace eng {
 
 class Timeline : public Action {
  public:
-  static Ref<Timeline> create(std::shared_ptr<const SceneSpec> spec);
+  static Ref<Timeline> create(std::shared_ptr<const SceneData> data);
 
   // Plays an animation from its first frame, once or looping. A name the file lacks plays
   // nothing and changes nothing.
@@ -29,8 +29,8 @@ class Timeline : public Action {
   bool isLooping() const { return loop_; }
   double currentFrame() const { return frame_; }
   const std::string& currentAnimation() const { return animation_; }
-  bool hasAnimation(std::string_view name) const { return spec_->animation(name) != nullptr; }
-  const SceneSpec& spec() const { return *spec_; }
+  bool hasAnimation(std::string_view name) const { return data_->animation(name) != nullptr; }
+  const SceneData& data() const { return *data_; }
 
   void start(Node* target) override;
   void step(double dt) override;
@@ -39,11 +39,11 @@ class Timeline : public Action {
   void stop() override;
 
  private:
-  explicit Timeline(std::shared_ptr<const SceneSpec> spec);
+  explicit Timeline(std::shared_ptr<const SceneData> data);
   void resolveTracks();
   void show(double frame);
 
-  std::shared_ptr<const SceneSpec> spec_;
+  std::shared_ptr<const SceneData> data_;
   std::vector<Ref<Node>> trackNodes_;  // one per track; null where the path finds nothing
   std::string animation_;
   double frame_ = 0.0;

@@ -1,4 +1,4 @@
-#include "engine/timeline/scene_spec.hpp"
+#include "engine/timeline/scene_data.hpp"
 
 #include <jansson.h>
 
@@ -33,7 +33,7 @@ struct Path {
   }
 };
 
-// Thrown inside the reader only; parseSceneSpec turns it into the error text.
+// Thrown inside the reader only; parseSceneData turns it into the error text.
 struct Fault {
   std::string path, what;
   Fault(const Path& p, std::string w) : path(p.text()), what(std::move(w)) {}
@@ -131,19 +131,19 @@ Color3B rgb(json_t* v, const Path& path) {
   return c;
 }
 
-NodeSpec readNode(json_t* value, const Path& path) {
+NodeData readNode(json_t* value, const Path& path) {
   ObjectReader r(value, path);
-  NodeSpec n;
+  NodeData n;
   n.jsonPath = path.text();
   const std::string kind = text(r.require("kind"), r.at("kind"));
   if (kind == "node")
-    n.kind = NodeSpec::Kind::Node;
+    n.kind = NodeData::Kind::Node;
   else if (kind == "sprite")
-    n.kind = NodeSpec::Kind::Sprite;
+    n.kind = NodeData::Kind::Sprite;
   else if (kind == "particles")
-    n.kind = NodeSpec::Kind::Particles;
+    n.kind = NodeData::Kind::Particles;
   else if (kind == "include")
-    n.kind = NodeSpec::Kind::Include;
+    n.kind = NodeData::Kind::Include;
   else
     throw Fault{r.at("kind"), "unknown node kind \"" + kind + "\""};
 
@@ -166,7 +166,7 @@ NodeSpec readNode(json_t* value, const Path& path) {
   if (json_t* v = r.take("globalZ")) n.globalZ = static_cast<float>(number(v, r.at("globalZ")));
 
   switch (n.kind) {
-    case NodeSpec::Kind::Sprite: {
+    case NodeData::Kind::Sprite: {
       n.picture = text(r.require("picture"), r.at("picture"));
       if (n.picture.empty()) throw Fault{r.at("picture"), "expected a picture name"};
       if (json_t* v = r.take("blend")) {
@@ -181,14 +181,14 @@ NodeSpec readNode(json_t* value, const Path& path) {
       if (json_t* v = r.take("flipX")) n.flipX = boolean(v, r.at("flipX"));
       break;
     }
-    case NodeSpec::Kind::Particles:
+    case NodeData::Kind::Particles:
       n.file = text(r.require("file"), r.at("file"));
       if (json_t* v = r.take("active")) n.active = boolean(v, r.at("active"));
       break;
-    case NodeSpec::Kind::Include:
+    case NodeData::Kind::Include:
       n.file = text(r.require("file"), r.at("file"));
       break;
-    case NodeSpec::Kind::Node:
+    case NodeData::Kind::Node:
       break;
   }
   if (json_t* v = r.take("children")) {
@@ -266,13 +266,13 @@ Keyframe readKey(json_t* value, const Path& path, TrackProperty property) {
   return k;
 }
 
-void checkOrder(const TrackSpec& track, int frame, const Path& at) {
+void checkOrder(const TrackData& track, int frame, const Path& at) {
   if (!track.keys.empty() && frame <= track.keys.back().frame)
     throw Fault{at, "expected frames in increasing order"};
 }
 
 // "keys": [{"frame": 0, "value": ..., "ease": ...}, ...], the form written by hand.
-void readKeyObjects(json_t* keys, const Path& at, TrackSpec& track) {
+void readKeyObjects(json_t* keys, const Path& at, TrackData& track) {
   if (!json_is_array(keys) || json_array_size(keys) == 0)
     throw Fault{at, "expected an array of at least one key"};
   track.keys.reserve(json_array_size(keys));
@@ -303,7 +303,7 @@ std::size_t numbersPerValue(TrackProperty p) {
 // "frames": [f0, f1, ...], "values": [...], "eases": "name" or [names]: the compact form the
 // build writes, with the numbers of all keys in one flat array (x0, y0, x1, y1, ...).
 void readCompactKeys(json_t* frames, json_t* values, json_t* eases, ObjectReader& t,
-                     TrackSpec& track) {
+                     TrackData& track) {
   const Path framesAt = t.at("frames"), valuesAt = t.at("values"), easesAt = t.at("eases");
   if (!json_is_array(frames) || json_array_size(frames) == 0)
     throw Fault{framesAt, "expected an array of at least one frame"};
@@ -346,10 +346,10 @@ void readCompactKeys(json_t* frames, json_t* values, json_t* eases, ObjectReader
   }
 }
 
-std::shared_ptr<SceneSpec> readScene(json_t* top, std::string_view file) {
+std::shared_ptr<SceneData> readScene(json_t* top, std::string_view file) {
   const Path rootPath;
   ObjectReader r(top, rootPath);
-  auto scene = std::make_shared<SceneSpec>();
+  auto scene = std::make_shared<SceneData>();
   scene->file = std::string(file);
   if (text(r.require("format"), r.at("format")) != "bellhop-scene")
     throw Fault{r.at("format"), "expected \"bellhop-scene\""};
@@ -369,7 +369,7 @@ std::shared_ptr<SceneSpec> readScene(json_t* top, std::string_view file) {
     for (size_t i = 0; i < json_array_size(v); ++i) {
       const Path element = at.element(i);
       ObjectReader a(json_array_get(v, i), element);
-      AnimationSpec anim;
+      AnimationData anim;
       anim.name = text(a.require("name"), a.at("name"));
       anim.start = integer(a.require("start"), a.at("start"), 0, 10'000'000);
       anim.end = integer(a.require("end"), a.at("end"), 0, 10'000'000);
@@ -387,7 +387,7 @@ std::shared_ptr<SceneSpec> readScene(json_t* top, std::string_view file) {
     for (size_t i = 0; i < json_array_size(v); ++i) {
       const Path element = at.element(i);
       ObjectReader t(json_array_get(v, i), element);
-      TrackSpec track;
+      TrackData track;
       track.nodePath = text(t.require("node"), t.at("node"));
       track.property =
           propertyNamed(text(t.require("property"), t.at("property")), t.at("property"));
@@ -434,13 +434,13 @@ double applyKeyEasing(KeyEasing e, double t) {
   return t;
 }
 
-const AnimationSpec* SceneSpec::animation(std::string_view name) const {
+const AnimationData* SceneData::animation(std::string_view name) const {
   for (const auto& a : animations)
     if (a.name == name) return &a;
   return nullptr;
 }
 
-std::shared_ptr<const SceneSpec> parseSceneSpec(std::string_view text, std::string_view file,
+std::shared_ptr<const SceneData> parseSceneData(std::string_view text, std::string_view file,
                                                 std::string* error) {
   const std::string prefix = "scene " + std::string(file) + ": ";
   json_error_t parseError;

@@ -16,7 +16,7 @@
 
 namespace eng {
 
-struct NodeSpec {
+struct NodeData {
   enum class Kind { Node, Sprite, Particles, Include };
   Kind kind = Kind::Node;
   std::string name;
@@ -34,7 +34,7 @@ struct NodeSpec {
   std::string file;      // particles, include
   bool active = true;    // particles
   std::string jsonPath;  // where it stands in its file, for messages
-  std::vector<NodeSpec> children;
+  std::vector<NodeData> children;
 };
 
 enum class TrackProperty { Position, Scale, Rotation, Opacity, Color, Visible, Picture };
@@ -61,30 +61,30 @@ struct Keyframe {
   KeyEasing easing = KeyEasing::Linear;
 };
 
-struct TrackSpec {
+struct TrackData {
   std::string nodePath;
   TrackProperty property = TrackProperty::Position;
   std::vector<Keyframe> keys;
 };
 
-struct AnimationSpec {
+struct AnimationData {
   std::string name;
   int start = 0, end = 0;
 };
 
-struct SceneSpec {
+struct SceneData {
   std::string file;
   double fps = 60.0;
-  NodeSpec root;
-  std::vector<AnimationSpec> animations;
-  std::vector<TrackSpec> tracks;
+  NodeData root;
+  std::vector<AnimationData> animations;
+  std::vector<TrackData> tracks;
 
-  const AnimationSpec* animation(std::string_view name) const;
+  const AnimationData* animation(std::string_view name) const;
 };
 
 // Reads scene-file text. On failure returns null and sets `error` to
 // "scene <file>: <json path>: <what is wrong>".
-std::shared_ptr<const SceneSpec> parseSceneSpec(std::string_view text, std::string_view file,
+std::shared_ptr<const SceneData> parseSceneData(std::string_view text, std::string_view file,
                                                 std::string* error);
 
 }  // namespace eng
