@@ -22,7 +22,18 @@ Vertex at(const Vertex* q, float s, float t) {
   return lerp(lerp(q[0], q[1], s), lerp(q[3], q[2], s), t);
 }
 
+}  // namespace
+
+bool isAxisAligned(const Vertex* q) {
+  return q[0].y == q[1].y && q[2].y == q[3].y && q[0].x == q[3].x && q[1].x == q[2].x &&
+         q[0].u == q[3].u && q[1].u == q[2].u && q[0].v == q[1].v && q[2].v == q[3].v;
+}
+
+namespace {
+
+// Axis-aligned quads are blitted, which the crash does not touch; only the others are tiled.
 bool isLarge(const Vertex* q) {
+  if (isAxisAligned(q)) return false;
   float x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
   for (int i = 1; i < 4; ++i) {
     x0 = std::min(x0, q[i].x), x1 = std::max(x1, q[i].x);

@@ -52,6 +52,9 @@ class RenderQueue {
   bool needsSort_ = false;
 };
 
+// Corners on the frame's axes, texture unrotated: such a quad can be blitted.
+bool isAxisAligned(const Vertex* quad);
+
 // Where a node's content rectangle lands and how opaque it is, as handed to Node::draw.
 struct DrawContext {
   AffineTransform toFrame;  // node space to frame pixels

@@ -125,33 +125,83 @@ void Renderer::collect(RenderQueue& queue, Node& node, const AffineTransform& pa
   for (; i < children.size(); ++i) collect(queue, *children[i], toFrame, opacity, z);
 }
 
+namespace {
+
+// One colour and opacity on all four corners: a blit can apply them as a whole.
+bool uniformColour(const Vertex* q) {
+  for (int i = 1; i < 4; ++i)
+    if (q[i].r != q[0].r || q[i].g != q[0].g || q[i].b != q[0].b || q[i].a != q[0].a) return false;
+  return true;
+}
+
+// Blits an axis-aligned quad: in software this is several times faster than two triangles.
+void blit(SDL_Renderer* renderer, SDL_Texture* t, const Texture& texture, const Vertex* q) {
+  const float x0 = std::min(q[0].x, q[1].x), x1 = std::max(q[0].x, q[1].x);
+  const float y0 = std::min(q[0].y, q[3].y), y1 = std::max(q[0].y, q[3].y);
+  const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+  const Size size = texture.size();
+  const float u0 = std::min(q[0].u, q[1].u), u1 = std::max(q[0].u, q[1].u);
+  const float v0 = std::min(q[0].v, q[3].v), v1 = std::max(q[0].v, q[3].v);
+  const SDL_Rect src{static_cast<int>(std::lround(u0 * size.width)), static_cast<int>(std::lround(v0 * size.height)),
+                     static_cast<int>(std::lround((u1 - u0) * size.width)),
+                     static_cast<int>(std::lround((v1 - v0) * size.height))};
+  int flip = SDL_FLIP_NONE;
+  if ((q[1].u < q[0].u) != (q[1].x < q[0].x)) flip |= SDL_FLIP_HORIZONTAL;
+  if ((q[3].v < q[0].v) != (q[3].y < q[0].y)) flip |= SDL_FLIP_VERTICAL;
+  SDL_SetTextureColorMod(t, q[0].r, q[0].g, q[0].b);
+  SDL_SetTextureAlphaMod(t, q[0].a);
+  SDL_RenderCopyExF(renderer, t, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  SDL_SetTextureColorMod(t, 255, 255, 255);
+  SDL_SetTextureAlphaMod(t, 255);
+}
+
+}  // namespace
+
 void Renderer::drawPrepared(const RenderQueue& queue) {
   const auto& vertices = queue.vertices();
   for (const auto& c : queue.commands()) {
     SDL_Texture* t = c.texture ? upload(*c.texture) : nullptr;
     if (c.texture && !t) continue;
     if (t) SDL_SetTextureBlendMode(t, blendFor(c, vertices));
-    const std::size_t needed = static_cast<std::size_t>(c.quads) * 6;
-    if (indices_.size() < needed) {
-      // Two triangles a quad, over vertices numbered from the batch's first.
-      const std::size_t had = indices_.size() / 6;
-      indices_.resize(needed);
-      for (std::size_t q = had; q < c.quads; ++q) {
-        const int b = static_cast<int>(q * 4);
-        int* out = &indices_[q * 6];
-        out[0] = b;
-        out[1] = b + 1;
-        out[2] = b + 2;
-        out[3] = b;
-        out[4] = b + 2;
-        out[5] = b + 3;
+    // Runs of axis-aligned quads are blitted, the rest go as triangles.
+    std::uint32_t q = 0;
+    while (q < c.quads) {
+      const Vertex* quad = &vertices[c.firstVertex + q * 4];
+      if (t && isAxisAligned(quad) && uniformColour(quad)) {
+        blit(renderer_, t, *c.texture, quad);
+        ++q;
+        ++drawCalls_;
+        continue;
       }
+      std::uint32_t end = q + 1;
+      while (end < c.quads) {
+        const Vertex* next = &vertices[c.firstVertex + end * 4];
+        if (t && isAxisAligned(next) && uniformColour(next)) break;
+        ++end;
+      }
+      drawTriangles(t, &vertices[c.firstVertex + q * 4], end - q);
+      q = end;
     }
-    SDL_RenderGeometry(renderer_, t, reinterpret_cast<const SDL_Vertex*>(&vertices[c.firstVertex]),
-                       static_cast<int>(c.quads * 4), indices_.data(), static_cast<int>(needed));
-    ++drawCalls_;
     quads_ += c.quads;
   }
+}
+
+void Renderer::drawTriangles(SDL_Texture* t, const Vertex* first, std::uint32_t quads) {
+  const std::size_t needed = static_cast<std::size_t>(quads) * 6;
+  if (indices_.size() < needed) {
+    // Two triangles a quad, over vertices numbered from the run's first.
+    const std::size_t had = indices_.size() / 6;
+    indices_.resize(needed);
+    for (std::size_t k = had; k < quads; ++k) {
+      const int b = static_cast<int>(k * 4);
+      int* out = &indices_[k * 6];
+      out[0] = b; out[1] = b + 1; out[2] = b + 2;
+      out[3] = b; out[4] = b + 2; out[5] = b + 3;
+    }
+  }
+  SDL_RenderGeometry(renderer_, t, reinterpret_cast<const SDL_Vertex*>(first), static_cast<int>(quads * 4),
+                     indices_.data(), static_cast<int>(needed));
+  ++drawCalls_;
 }
 
 void Renderer::prepare(Node& root, const View& view, RenderQueue& out) {

@@ -67,6 +67,7 @@ class Renderer {
   void collect(RenderQueue& queue, Node& node, const AffineTransform& parentToFrame,
                unsigned parentOpacity, float inheritedZ);
   struct SDL_Texture* upload(Texture& texture);
+  void drawTriangles(struct SDL_Texture* texture, const Vertex* first, std::uint32_t quads);
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
