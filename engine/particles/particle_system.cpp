@@ -273,7 +273,7 @@ void ParticleSystem::advance(Particle& p, float dt) const {
   } else {
     p.angle += p.angularSpeed * dt;
     p.radius += p.radiusSpeed * dt;
-    // As the format's reference implementation places them: angle 0 is to the left.
+    // Radial files are authored with angle 0 to the left of the emitter.
     p.offset = {-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius * yFlip_};
   }
   p.color.r += p.colorSpeed.r * dt;
