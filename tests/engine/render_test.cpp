@@ -82,6 +82,35 @@ TEST_F(RenderTest, OpacityCascadesAndTintMultiplies) {
   EXPECT_EQ(atPoint(p, {600, 200}), (Color4B{0, 255, 0, 255}));
 }
 
+TEST_F(RenderTest, BlittedAndTriangleDrawnPicturesAgreeAndFlipsMirror) {
+  testing_support::writeHalvesPng(dir / "halves.png", 80, 40, {255, 0, 0, 255}, {0, 0, 255, 255});
+  struct Case {
+    const char* what;
+    float rotation;
+    bool flip;
+    eng::Color4B left, right;
+  };
+  const Case cases[] = {
+      {"blitted", 0, false, {255, 0, 0, 255}, {0, 0, 255, 255}},
+      {"blitted, flipped", 0, true, {0, 0, 255, 255}, {255, 0, 0, 255}},
+      {"triangles (a half turn)", 180, false, {0, 0, 255, 255}, {255, 0, 0, 255}},
+      {"triangles, flipped", 180, true, {255, 0, 0, 255}, {0, 0, 255, 255}},
+  };
+  auto picture = sprite("halves.png", {480, 320});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    picture->setRotation(c.rotation);
+    picture->setFlippedX(c.flip);
+    const Pixels p = frame();
+    EXPECT_EQ(atPoint(p, {480 - 20, 320}), c.left);
+    EXPECT_EQ(atPoint(p, {480 + 20, 320}), c.right);
+  }
+  picture->setOpacity(128);
+  picture->setRotation(0);
+  picture->setFlippedX(false);
+  EXPECT_NEAR(atPoint(frame(), {480 - 20, 320}).r, 128, 2) << "a blit carries the opacity";
+}
+
 TEST_F(RenderTest, GlobalOrderBeatsLocalOrder) {
   auto blue = sprite("blue.png", {300, 300}, 10);
   auto holder = Node::create();

@@ -36,6 +36,18 @@ eng::Color4B Pixels::at(int x, int y) const {
   return {p[0], p[1], p[2], p[3]};
 }
 
+void writeHalvesPng(const std::filesystem::path& file, int w, int h, eng::Color4B left, eng::Color4B right) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) throw std::runtime_error(SDL_GetError());
+  const SDL_Rect l{0, 0, w / 2, h}, r{w / 2, 0, w - w / 2, h};
+  SDL_FillRect(s, &l, SDL_MapRGBA(s->format, left.r, left.g, left.b, left.a));
+  SDL_FillRect(s, &r, SDL_MapRGBA(s->format, right.r, right.g, right.b, right.a));
+  std::filesystem::create_directories(file.parent_path());
+  const int rc = IMG_SavePNG(s, file.c_str());
+  SDL_FreeSurface(s);
+  if (rc != 0) throw std::runtime_error(IMG_GetError());
+}
+
 void writeSolidPng(const std::filesystem::path& file, int w, int h, eng::Color4B c) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
   if (!s) throw std::runtime_error(SDL_GetError());

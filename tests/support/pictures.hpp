@@ -33,5 +33,7 @@ class Pixels {
 
 // A w × h picture of one colour.
 void writeSolidPng(const std::filesystem::path& file, int w, int h, eng::Color4B color);
+// A w × h picture, its left half one colour and its right half another.
+void writeHalvesPng(const std::filesystem::path& file, int w, int h, eng::Color4B left, eng::Color4B right);
 
 }  // namespace testing_support
