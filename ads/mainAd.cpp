@@ -32,13 +32,8 @@ bool mainAd::init(eng::Menu* menu, eng::Layer* layer) {
 
   keys::write(keys::isAdShowing, false);
 
-  panel_ = engine.scenes().loadTree("mainAd.csb");
+  panel_ = addPanel("mainAd.csb", panelTimeline_);
   if (panel_) {
-    panel_->setPosition(480, 320);
-    panel_->setAnchorPoint({0.5f, 0.5f});
-    panel_->setGlobalZOrder(20);
-    addChild(panel_, 0);
-    panelTimeline_ = SceneLoading::runStill(panel_, "mainAd.csb");
     ad_ = child(panel_, "ad");
     adCross_ = child(ad_, "cross");
     newImg_ = child(panel_, "newImg");
@@ -69,6 +64,18 @@ bool mainAd::init(eng::Menu* menu, eng::Layer* layer) {
   return true;
 }
 
+eng::Ref<eng::Node> mainAd::addPanel(const char* file, eng::Ref<eng::Timeline>& timeline) {
+  // Centred, above the menu whatever its own drawing order, still until told to play.
+  eng::Ref<eng::Node> panel = eng::Engine::current().scenes().loadTree(file);
+  if (!panel) return nullptr;
+  panel->setPosition(480, 320);
+  panel->setAnchorPoint({0.5f, 0.5f});
+  panel->setGlobalZOrder(20);
+  addChild(panel, 0);
+  timeline = SceneLoading::runStill(panel, file);
+  return panel;
+}
+
 void mainAd::loadDefault2() {
   enableSceneTouch();
   exitOpen_ = false;
@@ -80,13 +87,8 @@ void mainAd::loadDefault2() {
   };
   engine.events().addListener(keys_, 3);
 
-  dialog_ = engine.scenes().loadTree("exitMenu.csb");
+  dialog_ = addPanel("exitMenu.csb", dialogTimeline_);
   if (!dialog_) return;
-  dialog_->setPosition(480, 320);
-  dialog_->setAnchorPoint({0.5f, 0.5f});
-  dialog_->setGlobalZOrder(20);
-  addChild(dialog_, 0);
-  dialogTimeline_ = SceneLoading::runStill(dialog_, "exitMenu.csb");
   text_ = child(dialog_, "text");
   yes_ = child(text_, "yes");
   no_ = child(text_, "no");

@@ -18,6 +18,7 @@ class mainAd : public loadAd {
   bool isTouchBlocked() const { return touchBlocked_; }
 
  private:
+  eng::Ref<eng::Node> addPanel(const char* file, eng::Ref<eng::Timeline>& timeline);
   void onBackKey();
   void closeConfirmation();
   bool onTouchBegan(eng::Touch& touch);

@@ -6,7 +6,7 @@
 # its source and on the program that makes it, so a build redoes only what changed. Rules by
 # source name (see docs/asset-pipeline.md):
 #   *.svg       -> *.png   rsvg-convert, at the picture's own size
-#   *.csb.json  -> *.csb   tools/compact_scene.py (the compact runtime form), else copied
+#   *.csb.json  -> *.csb   tools/compact_scene.py (the compact runtime form)
 #   *.plist     -> *.plist copied
 #   *.sound     -> *.mp3   tools/make_sound.py with sox
 # Anything else under SOURCE_DIR is left out.
@@ -85,24 +85,13 @@ function(bellhop_add_assets)
     elseif(rel MATCHES "^(.*)\\.csb\\.json$")
       set(name "${CMAKE_MATCH_1}.csb")
       set(out "${out_root}/${name}")
-      if(EXISTS "${_bellhop_compact_scene}")
-        add_custom_command(OUTPUT "${out}"
-          COMMAND ${make_folders} "${out_root}/${rel_dir}" "${staging}/${rel_dir}"
-          COMMAND "${Python3_EXECUTABLE}" "${_bellhop_compact_scene}" "${src}" "${staging}/${name}"
-          COMMAND "${CMAKE_COMMAND}" -E rename "${staging}/${name}" "${out}"
-          DEPENDS "${src}" "${_bellhop_compact_scene}"
-          COMMENT "Asset ${name}"
-          VERBATIM)
-      else()
-        # A fresh copy (not copy_if_different) so the output is always newer than its source.
-        add_custom_command(OUTPUT "${out}"
-          COMMAND ${make_folders} "${out_root}/${rel_dir}" "${staging}/${rel_dir}"
-          COMMAND "${CMAKE_COMMAND}" -E copy "${src}" "${staging}/${name}"
-          COMMAND "${CMAKE_COMMAND}" -E rename "${staging}/${name}" "${out}"
-          DEPENDS "${src}"
-          COMMENT "Asset ${name}"
-          VERBATIM)
-      endif()
+      add_custom_command(OUTPUT "${out}"
+        COMMAND ${make_folders} "${out_root}/${rel_dir}" "${staging}/${rel_dir}"
+        COMMAND "${Python3_EXECUTABLE}" "${_bellhop_compact_scene}" "${src}" "${staging}/${name}"
+        COMMAND "${CMAKE_COMMAND}" -E rename "${staging}/${name}" "${out}"
+        DEPENDS "${src}" "${_bellhop_compact_scene}"
+        COMMENT "Asset ${name}"
+        VERBATIM)
     elseif(rel MATCHES "\\.plist$")
       set(name "${rel}")
       set(out "${out_root}/${name}")
