@@ -7,6 +7,7 @@
 #include "engine/action/basic_actions.hpp"
 #include "engine/action/composite_actions.hpp"
 #include "engine/platform/engine.hpp"
+#include "levels/GamePlaySceneCleaning.hpp"
 #include "screens/MainMenu.hpp"
 
 using eng::Call;
@@ -21,7 +22,8 @@ void play(const eng::Ref<eng::Timeline>& timeline, const char* animation, bool l
 
 GamePlaySceneLevelSelection::SceneFactory GamePlaySceneLevelSelection::jobScene(int level) {
   // The jobs join this table as they are built.
-  static const SceneFactory kJobs[kLevels] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SceneFactory kJobs[kLevels] = {&GamePlaySceneCleaning::createScene, nullptr, nullptr, nullptr,
+                                               nullptr};
   return level >= 1 && level <= kLevels ? kJobs[level - 1] : nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include "ads/mainAd.hpp"
 #include "core/SettingsKeys.hpp"
 #include "core/StoreAddresses.hpp"
+#include "levels/GamePlaySceneCleaning.hpp"
 #include "screens/GamePlaySceneLevelSelection.hpp"
 #include "screens/MainMenu.hpp"
 #include "screens/Policy.hpp"
@@ -97,13 +98,33 @@ TEST_F(FrontEndTest, TheMenuAsksForABannerAndTheAnswerSquashesTheNextScreen) {
   ASSERT_TRUE(tapNode(treeChild("play")));
   ASSERT_TRUE(stepUntilScreen<GamePlaySceneLevelSelection>());
   EXPECT_FLOAT_EQ(screen<GamePlaySceneLevelSelection>()->scaleY(), 0.875f);
-  // On the squashed screen a tap on the drawn button, the top row included, still selects it.
-  for (const char* button : {"btn1", "btn2", "btn3", "btn4", "btn5"}) {
+  // On the squashed screen a tap on the drawn button, the top row included, still selects it;
+  // the first job exists and starts, so its button comes last.
+  for (const char* button : {"btn5", "btn4", "btn3", "btn2", "btn1"}) {
     SCOPED_TRACE(button);
     audio().forgetPlayedEffects();
     EXPECT_TRUE(tapNode(treeChild(button)));
     EXPECT_THAT(effects(), ElementsAre("sounds/selection.mp3"));
   }
+  EXPECT_TRUE(stepUntilScreen<GamePlaySceneCleaning>(1.0));
+}
+
+TEST_F(FrontEndTest, TwoQuickTapsOnALevelButtonStartItOnce) {
+  toMainMenu();
+  ASSERT_TRUE(tapNode(treeChild("play")));
+  ASSERT_TRUE(stepUntilScreen<GamePlaySceneLevelSelection>());
+  stepFrames(60);
+  audio().forgetPlayedEffects();
+  eng::Node* button = treeChild("btn1");
+  EXPECT_TRUE(tapNode(button));
+  stepFrames(1);
+  EXPECT_FALSE(tapNode(button)) << "the second tap finds the screen deaf";
+  ASSERT_TRUE(stepUntilScreen<GamePlaySceneCleaning>(1.0));
+  GamePlaySceneCleaning* level = screen<GamePlaySceneCleaning>();
+  stepFrames(30);
+  EXPECT_EQ(screen<GamePlaySceneCleaning>(), level) << "no second level replaces the first";
+  EXPECT_FALSE(director().isInTransition());
+  EXPECT_EQ(count(effects(), "sounds/selection.mp3"), 1);
 }
 
 TEST_F(FrontEndTest, ExitConfirmationClosesTheGateUntilHalfASecondAfterItCloses) {

@@ -1,0 +1,79 @@
+// Level 1, the guest room: a tool panel slides in and its slots bring the tools on stage one
+// after another. Eight things go into the bin, the spray wets a dirty spot, a cloth wipes five
+// dust spots, a blue cloth polishes the mirror, a machine scrubs a stain, a brush takes two paint
+// marks off the wall, and a picture is hung where its shadow shows.
+#pragma once
+
+#include <array>
+
+#include "levels/JobScene.hpp"
+
+class GamePlaySceneCleaning : public JobScene {
+ public:
+  static eng::Ref<eng::Scene> createScene() { return createJobScene<GamePlaySceneCleaning>(); }
+  GamePlaySceneCleaning();
+  ~GamePlaySceneCleaning() override = default;
+
+  static constexpr int kItems = 8;
+  static constexpr int kSlots = 5;
+  static constexpr int kDustSpots = 5;
+  static constexpr int kPaintMarks = 2;
+
+  // The things the player holds and moves, besides the items.
+  enum Tool { Spray, Cloth, MirrorCloth, Machine, Brush, Picture, kTools };
+
+  // What the tests and the autoplay read.
+  bool isReady(Tool tool) const { return tools_[tool].ready; }
+  bool isItemReady(int index) const { return items_[index].ready; }
+  bool isSlotReady(int slot) const { return slots_[slot - 1].ready; }
+
+ protected:
+  void buildLevel() override;
+  eng::Ref<eng::Action> openingSequence() override;
+  void touchStarted(eng::Vec2 p, const eng::Touch& touch) override;
+  void touchMoved(eng::Vec2 p, const eng::Touch& touch) override;
+  void touchEnded() override;
+
+ private:
+  struct Item {
+    eng::Node* node = nullptr;
+    eng::Vec2 home;
+    bool ready = false, dragging = false;
+  };
+  struct Slot {
+    eng::Node* node = nullptr;
+    eng::Node* icon = nullptr;
+    bool ready = false;  // slots 1, 2 and 5; slots 3 and 4 follow their cloth
+  };
+  struct HeldTool {
+    eng::Node* node = nullptr;
+    bool ready = false, dragging = false;
+  };
+
+  bool startItemDrag(eng::Vec2 p);
+  void grabTool(Tool tool);
+  void sendToolHome(Tool tool);
+  void moveItem(eng::Vec2 p);
+  void dropItem(Item& item, int index);
+  void moveSpray(eng::Vec2 p);
+  void rubWithCloth(eng::Vec2 p);
+  void rubWithMirrorCloth(eng::Vec2 p);
+  void rubWithMachine(eng::Vec2 p);
+  void rubWithBrush(eng::Vec2 p);
+  void movePicture(eng::Vec2 p);
+  void showUndoneHints(std::span<RubTarget> targets);
+  void swapSlotIcon(int slot, Tool tool, bool toolShown);
+
+  std::array<Item, kItems> items_;
+  std::array<Slot, kSlots> slots_;
+  std::array<HeldTool, kTools> tools_;
+  std::array<RubTarget, kDustSpots> dust_;
+  std::array<RubTarget, kPaintMarks> paint_;
+  RubTarget mirror_, stain_;
+  int currentItem_ = 0;
+  eng::Node* grid_ = nullptr;
+  eng::Node* dummy_ = nullptr;
+  eng::Node* itemDrop_ = nullptr;
+  eng::Node* shadow_ = nullptr;
+  eng::ParticleSystem* dustPart_ = nullptr;
+};

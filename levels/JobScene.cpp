@@ -1,0 +1,233 @@
+#include "levels/JobScene.hpp"
+
+#include <algorithm>
+
+#include "core/HostBridge.hpp"
+#include "core/SceneLoading.hpp"
+#include "engine/action/basic_actions.hpp"
+#include "engine/action/composite_actions.hpp"
+#include "engine/base/random.hpp"
+#include "engine/platform/engine.hpp"
+#include "screens/MainMenu.hpp"
+
+namespace {
+
+constexpr int kDrawOnTop = 6;  // particle systems above the level's art
+
+eng::Ref<eng::ParticleSystem> stoppedSystem(eng::Node* parent, const char* file, eng::Vec2 at) {
+  auto system = eng::ParticleSystem::create(file);
+  system->setPosition(at);
+  parent->addChild(system, kDrawOnTop);
+  system->stopSystem();
+  return system;
+}
+
+}  // namespace
+
+bool JobScene::init() {
+  if (!loadAd::init()) return false;
+  eng::Engine& engine = eng::Engine::current();
+  // Only the running level's pictures stay in memory.
+  engine.textures().removeAllTextures();
+  SceneLoading::ignoreAccelerometer(this);
+
+  touches_ = eng::TouchListener::create();
+  touches_->swallowTouches = true;
+  touches_->onBegan = [this](eng::Touch& t) { return onTouchBegan(t); };
+  touches_->onMoved = [this](eng::Touch& t) { onTouchMoved(t); };
+  touches_->onEnded = [this](eng::Touch& t) { onTouchEnded(t); };
+  touches_->onCancelled = [this](eng::Touch& t) { onTouchCancelled(t); };
+  engine.events().addListener(touches_, this);
+
+  SceneLoading::addBannerBand(this);
+  setSceneScale(this);
+
+  sparkle_ = eng::ParticleSystem::create("particles/new/ExStar1.plist");
+  shampoo_[0] = eng::ParticleSystem::create("particles/particlesNew/spa_shampoo.plist");
+  shampoo_[1] = eng::ParticleSystem::create("particles/particlesNew/spa_shampoo.plist");
+  spaShower_ = eng::ParticleSystem::create("particles/particlesNew/spa_shower.plist");
+  if (layout_.toothBrushBubbles) {
+    bubbles_ = eng::ParticleSystem::create("particles/toothBrushBubble.plist");
+  } else {
+    shower_ = eng::ParticleSystem::create("particles/shower.plist");
+    flash_ = stoppedSystem(this, "particles/flash.plist", {641.86f, 193.53f});
+  }
+
+  rubCounter_ = 0;
+  rootRef_ = engine.scenes().loadTree(layout_.sceneFile);
+  root_ = rootRef_.get();
+  if (!root_) {
+    // Nothing to play; an empty node keeps every look-up and hit test harmless.
+    rootRef_ = eng::Node::create();
+    root_ = rootRef_.get();
+  }
+  main_ = SceneLoading::runStill(root_, layout_.sceneFile);
+  buildLevel();
+  return true;
+}
+
+void JobScene::onEnter() {
+  addChild(rootRef_, 1);
+
+  hand_ = eng::Sprite::create("hand.png");
+  hand_->setPosition(layout_.handAtStart);
+  addChild(hand_, 1);
+  hand_->setVisible(false);
+  shakeHint(hand_);
+
+  home_ = eng::Sprite::create("home.png");
+  home_->setName("home");
+  home_->setPosition(layout_.home);
+  addChild(home_, 1);
+  next_ = eng::Sprite::create("next.png");
+  next_->setName("next");
+  next_->setPosition(layout_.next);
+  addChild(next_, 1);
+  addSoundButton(layout_.sound, this);
+
+  const eng::Vec2 centre{480, 320};
+  sparkle_->setPosition(centre);
+  addChild(sparkle_, kDrawOnTop);
+
+  exp6_ = stoppedSystem(this, "particles/MyExp6.plist", centre);
+  exp8_ = stoppedSystem(this, "particles/MyExp8.plist", centre);
+  if (!layout_.toothBrushBubbles) changeScreen_ = stoppedSystem(this, "particles/changeScreen.plist", centre);
+
+  const eng::Vec2 shampooAt[2] = {{496.76f, 383.57f}, {503.32f, 564.3f}};
+  for (int i = 0; i < 2; ++i) {
+    shampoo_[i]->setPosition(shampooAt[i]);
+    addChild(shampoo_[i], kDrawOnTop);
+    shampoo_[i]->stopSystem();
+  }
+  loadAd::onEnter();
+}
+
+void JobScene::onEnterTransitionDidFinish() {
+  // The opening replaces the layer's own behaviour here.
+  if (auto opening = openingSequence()) runAction(opening);
+}
+
+bool JobScene::onTouchBegan(eng::Touch& touch) {
+  if (!isSceneTouchEnable()) return false;
+  const eng::Vec2 p = convertToNodeSpace(touch.location);
+  if (home_ && contains(home_, p)) {
+    leaveFor(MainMenu::createScene());
+    return false;
+  }
+  if (next_ && contains(next_, p)) {
+    if (layout_.nextLevel) {
+      leaveFor(layout_.nextLevel());
+    } else {
+      // The next job is not there yet: the button answers, and the player stays.
+      playEffect("sounds/selection.mp3", false);
+    }
+    return false;
+  }
+  touchStarted(p, touch);
+  return true;
+}
+
+void JobScene::onTouchMoved(eng::Touch& touch) { touchMoved(convertToNodeSpace(touch.location), touch); }
+
+void JobScene::onTouchEnded(eng::Touch&) { touchEnded(); }
+
+void JobScene::leaveFor(const eng::Ref<eng::Scene>& scene) {
+  eng::Engine::current().events().removeAllListeners();
+  stopAllActions();
+  stopAllEffect();
+  playEffect("sounds/selection.mp3", false);
+  runScene(scene);
+}
+
+eng::Node* JobScene::node(const std::string& name) const { return SceneLoading::child(root_, name); }
+
+eng::Node* JobScene::node(eng::Node* parent, const std::string& name) { return SceneLoading::child(parent, name); }
+
+bool JobScene::contains(eng::Node* node, eng::Vec2 p) { return node && node->boundingBox().containsPoint(p); }
+
+bool JobScene::containsTouch(eng::Node* node, const eng::Touch& touch) { return SceneLoading::hits(node, touch.location); }
+
+bool JobScene::overlaps(eng::Node* a, eng::Node* b) {
+  return a && b && a->boundingBox().intersectsRect(b->boundingBox());
+}
+
+void JobScene::mainPlay(const char* animation) {
+  if (main_) main_->play(animation, false);
+}
+
+void JobScene::mainLoop(const char* animation) {
+  if (main_) main_->play(animation, true);
+}
+
+void JobScene::mainHold(int frame) {
+  if (main_) main_->gotoFrameAndPause(frame);
+}
+
+void JobScene::showHand(eng::Vec2 at) {
+  hand_->setPosition(at);
+  hand_->setVisible(true);
+}
+
+void JobScene::hideHand() {
+  if (hand_) hand_->setVisible(false);
+}
+
+void JobScene::completionCue(eng::ParticleSystem* burst, bool stopEffects) {
+  if (stopEffects) stopAllEffect();
+  burst->resetSystem();
+  playEffect("sounds/completion.mp3", false);
+}
+
+void JobScene::expressionCue() {
+  const int n = eng::random().nextNonNegative() % 6;
+  playEffect("sounds/expressions/" + std::to_string(n) + ".mp3", false);
+}
+
+void JobScene::levelEnd() {
+  playEffect("sounds/congratulation2.mp3", false);
+  pulse(next_);
+  HostBridge::sendMessage("callChartBoostInterAd");
+}
+
+bool JobScene::rubOver(const RubStep& step) {
+  bool touched = false;
+  bool completed = false;
+  for (RubTarget& target : step.targets) {
+    if (!overlaps(step.tool, target.node)) continue;
+    touched = true;
+    for (const RubTarget& each : step.targets)
+      if (each.hint) each.hint->setVisible(false);
+    if (step.hidesTutorialHand) hideHand();
+
+    if (++rubCounter_ % 20 == 0) playEffect(step.sound, false);
+    if (step.dust && !step.dust->isActive()) step.dust->resetSystem();
+
+    // A target already done (opacity 0) comes here again on every later crossing.
+    if (target.node->opacity() < step.threshold) {
+      stopAllEffect();
+      target.node->setOpacity(0);
+      rubCounter_ = 0;
+      target.done = true;
+      if (step.group) {
+        if (target.hint) target.hint->setVisible(false);
+      } else {
+        completed = true;
+      }
+    } else {
+      target.node->setOpacity(static_cast<std::uint8_t>(std::max(0, target.node->opacity() - 2)));
+    }
+  }
+  if (step.group && touched)
+    completed = std::all_of(step.targets.begin(), step.targets.end(), [](const RubTarget& t) { return t.done; });
+  return completed;
+}
+
+eng::Ref<eng::Action> JobScene::wait(double seconds) { return eng::Wait::create(seconds); }
+
+eng::Ref<eng::Action> JobScene::call(std::function<void()> fn) { return eng::Call::create(std::move(fn)); }
+
+eng::Ref<eng::Action> JobScene::moveTo(double seconds, eng::Vec2 to) { return eng::MoveTo::create(seconds, to); }
+
+eng::Ref<eng::Action> JobScene::steps(std::initializer_list<eng::Ref<eng::Action>> parts) {
+  return eng::Sequence::create(parts);
+}

@@ -1,0 +1,137 @@
+// The frame every job is built on: the level's scene file and main timeline, the home, next and
+// sound buttons, the tutorial hand, the reward bursts and the other particle systems, the touch
+// gate, and the patterns the jobs repeat (pulses, drags, rubs, cues, the level end). A job adds
+// its own nodes, positions and step chain through the hooks at the bottom.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <span>
+#include <string>
+
+#include "core/ScreenFactory.hpp"
+#include "core/loadAd.hpp"
+#include "engine/particles/particle_system.hpp"
+#include "engine/scene/sprite.hpp"
+#include "engine/timeline/timeline.hpp"
+
+class JobScene : public loadAd {
+ public:
+  using SceneFactory = eng::Ref<eng::Scene> (*)();
+
+  // What differs between the jobs in the parts the frame owns.
+  struct Layout {
+    const char* sceneFile;
+    eng::Vec2 home, next, sound;
+    eng::Vec2 handAtStart;
+    // The level the next button leads to; none yet: the button only plays its sound.
+    SceneFactory nextLevel = nullptr;
+    // The pool's toothbrush bubbles take the place of the shower and the flash.
+    bool toothBrushBubbles = false;
+  };
+
+  // One target of a rub step, with the hint hand that points at it (if any).
+  struct RubTarget {
+    eng::Node* node = nullptr;
+    eng::Node* hint = nullptr;
+    bool done = false;
+  };
+  struct RubStep {
+    eng::Node* tool;
+    std::span<RubTarget> targets;
+    int threshold;  // a target whose opacity is below this is done
+    bool group;     // a group completes when every target is done; a single target at once
+    bool hidesTutorialHand;
+    eng::ParticleSystem* dust;  // restarted while rubbing; may be null
+    const char* sound;          // every 20th counted rub
+  };
+
+  explicit JobScene(const Layout& layout) : layout_(layout) {}
+  ~JobScene() override = default;
+
+  bool init() override;
+  void onEnter() override;
+  void onEnterTransitionDidFinish() override;
+
+  bool onTouchBegan(eng::Touch& touch);
+  void onTouchMoved(eng::Touch& touch);
+  void onTouchEnded(eng::Touch& touch);
+  void onTouchCancelled(eng::Touch& touch) { onTouchEnded(touch); }
+
+  // What the player sees and the tests read.
+  eng::Node* root() const { return root_; }
+  eng::Timeline* mainTimeline() const { return main_; }
+  eng::Sprite* tutorialHand() const { return hand_; }
+  eng::Sprite* homeButton() const { return home_; }
+  eng::Sprite* nextButton() const { return next_; }
+  eng::ParticleSystem* openingSparkle() const { return sparkle_; }
+  eng::ParticleSystem* bigBurst() const { return exp6_; }
+  eng::ParticleSystem* smallBurst() const { return exp8_; }
+  int rubCounter() const { return rubCounter_; }
+
+ protected:
+  // Step 10 of the build: look up the level's nodes and set them up.
+  virtual void buildLevel() = 0;
+  // The sequence the level opens with, run on the scene layer once the fade is over.
+  virtual eng::Ref<eng::Action> openingSequence() = 0;
+  // The level's own touch tests, after the gate, home and next; `p` is in the layer's
+  // coordinates, `touch.location` in view points. The touch is kept.
+  virtual void touchStarted(eng::Vec2 p, const eng::Touch& touch) = 0;
+  virtual void touchMoved(eng::Vec2 p, const eng::Touch& touch) = 0;
+  virtual void touchEnded() = 0;
+
+  // A named child of the root (or of `parent`); a missing one is logged.
+  eng::Node* node(const std::string& name) const;
+  static eng::Node* node(eng::Node* parent, const std::string& name);
+  // Hit tests: `p` against a child of the root; a view point against a node anywhere.
+  static bool contains(eng::Node* node, eng::Vec2 p);
+  static bool containsTouch(eng::Node* node, const eng::Touch& touch);
+  static bool overlaps(eng::Node* a, eng::Node* b);
+
+  void mainPlay(const char* animation);
+  void mainLoop(const char* animation);
+  void mainHold(int frame);
+
+  void pulse(eng::Node* node) { scaleUpDown(node, 0.3f, 1.1f, 1.0f); }
+  void shakeHint(eng::Node* node) { shakeNode(node, 2.f, -5.f, 0.2f); }
+  void showHand(eng::Vec2 at);
+  void hideHand();
+
+  // The reward burst from its start and the completion sound.
+  void completionCue(eng::ParticleSystem* burst, bool stopEffects);
+  // One of the character's six exclamations, at random.
+  void expressionCue();
+  // The last step's last act: applause, the next button pulses, the host may show an ad.
+  void levelEnd();
+
+  // One move of a held tool over the step's targets; true when this move completed the step.
+  bool rubOver(const RubStep& step);
+  void resetRubCounter() { rubCounter_ = 0; }
+  // Counts a step that is not a rub (the room's drops share the counter).
+  int countOne() { return ++rubCounter_; }
+
+  // Sequence building blocks for the step chains.
+  static eng::Ref<eng::Action> wait(double seconds);
+  static eng::Ref<eng::Action> call(std::function<void()> fn);
+  static eng::Ref<eng::Action> moveTo(double seconds, eng::Vec2 to);
+  static eng::Ref<eng::Action> steps(std::initializer_list<eng::Ref<eng::Action>> parts);
+
+ private:
+  void leaveFor(const eng::Ref<eng::Scene>& scene);
+
+  Layout layout_;
+  eng::Ref<eng::TouchListener> touches_;
+  eng::Ref<eng::Node> rootRef_;
+  eng::Node* root_ = nullptr;
+  eng::Ref<eng::Timeline> main_;
+  eng::Ref<eng::Sprite> hand_, home_, next_;
+  eng::Ref<eng::ParticleSystem> sparkle_, exp6_, exp8_, changeScreen_;
+  eng::Ref<eng::ParticleSystem> shampoo_[2], spaShower_, shower_, flash_, bubbles_;
+  int rubCounter_ = 0;
+};
+
+// The scene factory of a job: a new scene with the job's layer as its only child.
+template <class Job>
+eng::Ref<eng::Scene> createJobScene() {
+  return createScreenScene<Job>();
+}
