@@ -24,9 +24,6 @@ const eng::Vec2 kItemHand{160, 210};
 const eng::Vec2 kMachineDust{332.32f, 160.44f};
 const eng::Vec2 kMachineAway{276.42f, -233.26f};  // off the bottom edge
 const eng::Vec2 kBrushAway{-158.27f, 360};        // off the left edge
-// A release's trip home and its idle cue carry this tag, so catching the thing again
-// cancels them and it stays under the finger.
-constexpr int kReleaseTag = 0x7e1ea5e;
 
 // The held tools: how each is picked up and where a release sends it.
 struct HeldToolData {
@@ -47,11 +44,6 @@ constexpr HeldToolData kHeld[GamePlaySceneCleaning::kTools] = {
     {"brush", std::nullopt, 1010, {158.66f, 384.36f}, "brushBlink", 0, true},
     {"pic", eng::Vec2{470, 560}, 1070, {460.2f, 151.1f}, "picBlink", 0, true},
 };
-
-eng::Ref<eng::Action> tagged(eng::Ref<eng::Action> action) {
-  action->setTag(kReleaseTag);
-  return action;
-}
 
 }  // namespace
 
@@ -209,7 +201,7 @@ bool GamePlaySceneCleaning::startItemDrag(eng::Vec2 p) {
     if (!item.ready || !contains(item.node, p)) continue;
     playEffect("sounds/selection.mp3", false);
     item.node->stopAllActions();
-    stopActionByTag(kReleaseTag + i);  // a pending pulse from an earlier release
+    cancelRelease(this, i);  // a pending pulse from an earlier release
     showHand(kItemHand);
     currentItem_ = i;
     item.dragging = true;
@@ -223,7 +215,7 @@ void GamePlaySceneCleaning::grabTool(Tool tool) {
   eng::Node* held = tools_[tool].node;
   // The spray's idle cue is a pulse; the others' are timeline loops the held pose replaces.
   if (tool == Spray) held->stopAllActions();
-  held->stopActionByTag(kReleaseTag);
+  cancelRelease(held);
   if (data.hand) showHand(*data.hand);
   tools_[tool].dragging = true;
   if (data.holdFrame >= 0) mainHold(data.holdFrame);
@@ -426,9 +418,7 @@ void GamePlaySceneCleaning::touchEnded() {
     item.dragging = false;
     item.node->runAction(moveTo(kHomeTime, item.home));
     eng::Node* released = item.node;
-    auto pulseAgain = steps({wait(kHomeTime), call([this, released] { pulse(released); })});
-    pulseAgain->setTag(kReleaseTag + currentItem_);
-    runAction(pulseAgain);
+    runRelease(this, steps({wait(kHomeTime), call([this, released] { pulse(released); })}), currentItem_);
   }
   for (int tool = 0; tool < kTools; ++tool)
     if (tools_[tool].dragging) sendToolHome(static_cast<Tool>(tool));
@@ -467,5 +457,5 @@ void GamePlaySceneCleaning::sendToolHome(Tool tool) {
       back = steps({moveTo(kHomeTime, data.home), wait(kRestoreWait), call([this, blink = data.blink] { mainLoop(blink); })});
       break;
   }
-  held.node->runAction(tagged(back));
+  runRelease(held.node, back);
 }

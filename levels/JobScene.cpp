@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int kDrawOnTop = 6;  // particle systems above the level's art
+constexpr int kReleaseTag = 0x7e1ea5e;
 
 eng::Ref<eng::ParticleSystem> stoppedSystem(eng::Node* parent, const char* file, eng::Vec2 at) {
   auto system = eng::ParticleSystem::create(file);
@@ -221,6 +222,13 @@ bool JobScene::rubOver(const RubStep& step) {
     completed = std::all_of(step.targets.begin(), step.targets.end(), [](const RubTarget& t) { return t.done; });
   return completed;
 }
+
+void JobScene::runRelease(eng::Node* runner, eng::Ref<eng::Action> back, int key) {
+  back->setTag(kReleaseTag + key);
+  runner->runAction(back);
+}
+
+void JobScene::cancelRelease(eng::Node* runner, int key) { runner->stopActionByTag(kReleaseTag + key); }
 
 eng::Ref<eng::Action> JobScene::wait(double seconds) { return eng::Wait::create(seconds); }
 

@@ -110,6 +110,11 @@ class JobScene : public loadAd {
   // Counts a step that is not a rub (the room's drops share the counter).
   int countOne() { return ++rubCounter_; }
 
+  // A release's trip home and its idle cue, run on `runner` under `key`: catching the thing
+  // again cancels them, so it stays under the finger.
+  static void runRelease(eng::Node* runner, eng::Ref<eng::Action> back, int key = 0);
+  static void cancelRelease(eng::Node* runner, int key = 0);
+
   // Sequence building blocks for the step chains.
   static eng::Ref<eng::Action> wait(double seconds);
   static eng::Ref<eng::Action> call(std::function<void()> fn);
