@@ -3,20 +3,21 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "host/desktop/autoplay.hpp"
 #include "host/desktop/options.hpp"
 #include "host/desktop/run_loop.hpp"
 
 namespace {
-// The runtime asset tree is built next to the program.
-std::filesystem::path assetRoot(const char* argv0) {
+// The runtime asset tree and the autoplay's segments are built next to the program.
+std::filesystem::path programFolder(const char* argv0) {
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", ec);
-  return (ec ? std::filesystem::absolute(argv0) : self).parent_path() / "assets";
+  return (ec ? std::filesystem::absolute(argv0) : self).parent_path();
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  const desktop::OptionsParse parsed = desktop::parseOptions(argc, argv);
+  desktop::OptionsParse parsed = desktop::parseOptions(argc, argv);
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "bellhop: %s\n", parsed.error.c_str());
     return 2;
@@ -25,5 +26,9 @@ int main(int argc, char** argv) {
     std::fputs(desktop::usage().c_str(), stdout);
     return 0;
   }
-  return desktop::runDesktop(parsed.options, assetRoot(argv[0]));
+  const std::filesystem::path folder = programFolder(argv[0]);
+  desktop::Options& options = parsed.options;
+  if (options.autoplay && options.autoplayDir.empty())
+    options.autoplayDir = desktop::defaultAutoplayFolder(folder);
+  return desktop::runDesktop(options, folder / "assets");
 }

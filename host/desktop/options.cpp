@@ -77,6 +77,9 @@ const std::map<std::string, ValueOption>& valueOptions() {
         }}},
       {"--script",
        {"a script file", [](const std::string& v, Options& o) { return readPath(v, o.script); }}},
+      {"--autoplay-dir",
+       {"a folder of .script segments",
+        [](const std::string& v, Options& o) { return readPath(v, o.autoplayDir); }}},
       {"--shots",
        {"a folder", [](const std::string& v, Options& o) { return readPath(v, o.shots); }}},
       {"--until",
@@ -112,9 +115,9 @@ OptionsParse parseOptions(const std::vector<std::string>& args) {
       return fail("unexpected argument " + quoteText(arg) + " (try --help)");
     const auto equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
-    if (name == "--headless" || name == "--help") {
+    if (name == "--headless" || name == "--help" || name == "--autoplay") {
       if (equals != std::string::npos) return fail(name + " takes no value");
-      (name == "--headless" ? o.headless : o.help) = true;
+      (name == "--headless" ? o.headless : name == "--help" ? o.help : o.autoplay) = true;
       continue;
     }
     const auto option = valueOptions().find(name);
@@ -131,6 +134,9 @@ OptionsParse parseOptions(const std::vector<std::string>& args) {
     if (std::string problem = option->second.read(value, o); !problem.empty())
       return fail(name + " " + quoteText(value) + " " + problem);
   }
+  if (o.autoplay && !o.script.empty())
+    return fail("--autoplay and --script cannot go together (the autoplay plays its own scripts)");
+  if (!o.autoplay && !o.autoplayDir.empty()) return fail("--autoplay-dir needs --autoplay");
   return out;
 }
 
@@ -153,8 +159,14 @@ std::string usage() {
          "                         banner request is never answered)\n"
          "  --trace FILE           writes every event as JSON lines (- for standard output)\n"
          "  --script FILE          plays an input script (docs/script-format.md)\n"
-         "  --shots DIR            folder for the script's shots; without a script, a frame\n"
-         "                         every second of game time\n"
+         "  --autoplay             plays the whole game as a demo (not with --script): the\n"
+         "                         script segments of the autoplay folder in name order, a\n"
+         "                         picture a step in --shots (step-001.png ...), progress on\n"
+         "                         standard error, and at the end contact-sheet.png\n"
+         "  --autoplay-dir DIR     the segments' folder (default: autoplay next to the program)\n"
+         "  --shots DIR            folder for the script's or the autoplay's pictures (default:\n"
+         "                         the current one); without either, a frame every second of\n"
+         "                         game time\n"
          "  --until SECONDS        stops at that game time\n"
          "  --more-apps-url URL    the maker's store page (default " +
          std::string(HostSettings::kDefaultMoreAppsUrl) +

@@ -20,6 +20,10 @@ struct Options {
   // "-" is standard output; empty writes no trace.
   std::string trace;
   std::filesystem::path script;
+  // Plays the whole game as a demo from the segments in `autoplayDir` (empty: the program's
+  // `autoplay` folder, filled in by main()).
+  bool autoplay = false;
+  std::filesystem::path autoplayDir;
   std::filesystem::path shots;
   // Game time in seconds after which the run stops.
   std::optional<double> until;

@@ -5,10 +5,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 
 #include "app/Application.hpp"
 #include "core/StoreAddresses.hpp"
@@ -16,12 +14,14 @@
 #include "engine/base/log.hpp"
 #include "engine/base/random.hpp"
 #include "engine/render/renderer.hpp"
+#include "host/desktop/autoplay.hpp"
+#include "host/desktop/contact_sheet.hpp"
 #include "host/desktop/frame_painter.hpp"
 #include "host/desktop/game_controls.hpp"
 #include "host/desktop/host_settings.hpp"
 #include "host/desktop/host_stand_in.hpp"
-#include "host/desktop/script_parser.hpp"
-#include "host/desktop/script_player.hpp"
+#include "host/desktop/script_file.hpp"
+#include "host/desktop/script_sequence.hpp"
 #include "host/desktop/trace_file.hpp"
 #include "host/desktop/trace_hooks.hpp"
 #include "host/desktop/trace_writer.hpp"
@@ -39,22 +39,6 @@ constexpr const char* kViewName = "desktop";
 volatile std::sig_atomic_t g_stopSignal = 0;
 extern "C" void stopOnSignal(int signal) {
   g_stopSignal = signal;
-}
-
-std::optional<std::string> readWhole(const fs::path& file, std::string& error) {
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) {
-    error = "cannot read the script " + file.string() + ": no such file";
-    return std::nullopt;
-  }
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in && !in.eof()) {
-    error = "cannot read the script " + file.string();
-    return std::nullopt;
-  }
-  return text.str();
 }
 
 // Without a display SDL still opens windows, on its invisible offscreen driver.
@@ -89,7 +73,32 @@ class FramePacer {
   std::uint64_t next_ = 0;
 };
 
-int runGame(const Options& o, const fs::path& assetRoot, std::vector<Command> commands,
+// Progress lines go to standard error at once, between the host's log lines.
+void printProgress(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+// The end of an autoplay, however the run ended: the last step's picture, then the contact
+// sheet of every picture taken. Returns the run's status, 1 if it was 0 and this failed.
+int finishAutoplay(AutoplaySteps& steps, const fs::path& shots, int status) {
+  if (std::string problem = steps.end(); !problem.empty()) {
+    eng::log("bellhop: %s", problem.c_str());
+    return status ? status : 1;
+  }
+  std::vector<fs::path> pictures;
+  for (const std::string& name : steps.pictures()) pictures.push_back(shots / name);
+  const fs::path sheet = shots / "contact-sheet.png";
+  if (std::string problem = writeContactSheet(pictures, sheet); !problem.empty()) {
+    eng::log("bellhop: contact sheet: %s", problem.c_str());
+    return status ? status : 1;
+  }
+  printProgress("contact sheet: " + sheet.string() + " (" + std::to_string(pictures.size()) +
+                " of " + std::to_string(steps.total()) + " steps)");
+  return status;
+}
+
+int runGame(const Options& o, const fs::path& assetRoot, std::vector<ScriptFile> scripts,
             TraceFile* traceFile) {
   bool window = !o.headless;
   eng::Engine engine({o.settings});
@@ -144,8 +153,11 @@ int runGame(const Options& o, const fs::path& assetRoot, std::vector<Command> co
   FramePainter painter(engine, host);
   GameControls controls(engine, host, painter, trace.get(), o.shots);
   WindowEvents events(engine, controls);
-  const bool scripted = !o.script.empty();
-  ScriptPlayer player(std::move(commands), controls, o.script.string());
+  const bool scripted = !o.script.empty() || o.autoplay;
+  std::optional<AutoplaySteps> steps;
+  if (o.autoplay) steps.emplace(countSteps(scripts), controls, printProgress);
+  ScriptSequence player(std::move(scripts), controls);
+  if (steps) player.setListener([&steps](const Command& c) { return steps->before(c); });
   if (!o.shots.empty()) {
     std::error_code ec;
     fs::create_directories(o.shots, ec);
@@ -153,6 +165,7 @@ int runGame(const Options& o, const fs::path& assetRoot, std::vector<Command> co
 
   Application app;
   app.applicationDidFinishLaunching();
+  if (steps) steps->begin();
 
   eng::Director& director = engine.director();
   // The run's clock: game time, and while the game sits in the background (its clock standing
@@ -205,6 +218,7 @@ int runGame(const Options& o, const fs::path& assetRoot, std::vector<Command> co
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
   }
+  if (steps) status = finishAutoplay(*steps, o.shots, status);
   // Nothing after the quit line reaches the trace; the scenes leave while everything they
   // might call is still here.
   if (trace) trace->quit(status);
@@ -216,21 +230,22 @@ int runGame(const Options& o, const fs::path& assetRoot, std::vector<Command> co
 }  // namespace
 
 int runDesktop(const Options& o, const fs::path& assetRoot) {
-  std::vector<Command> commands;
-  if (!o.script.empty()) {
+  std::vector<ScriptFile> scripts;
+  if (o.autoplay) {
+    AutoplayLoad loaded = loadAutoplay(o.autoplayDir);
+    if (!loaded.error.empty()) {
+      std::fprintf(stderr, "%s\n", loaded.error.c_str());
+      return 2;
+    }
+    scripts = std::move(loaded.segments);
+  } else if (!o.script.empty()) {
     std::string error;
-    const auto text = readWhole(o.script, error);
-    if (!text) {
-      std::fprintf(stderr, "bellhop: %s\n", error.c_str());
+    auto script = loadScriptFile(o.script, error);
+    if (!script) {
+      std::fprintf(stderr, "%s\n", error.c_str());
       return 2;
     }
-    ScriptParse parsed = parseScript(*text);
-    if (!parsed.ok()) {
-      std::fprintf(stderr, "%s:%d: %s\n", o.script.c_str(), parsed.error.line,
-                   parsed.error.message.c_str());
-      return 2;
-    }
-    commands = std::move(parsed.commands);
+    scripts.push_back(std::move(*script));
   }
   std::unique_ptr<TraceFile> traceFile;
   if (!o.trace.empty()) {
@@ -241,7 +256,7 @@ int runDesktop(const Options& o, const fs::path& assetRoot) {
       return 2;
     }
   }
-  const int status = runGame(o, assetRoot, std::move(commands), traceFile.get());
+  const int status = runGame(o, assetRoot, std::move(scripts), traceFile.get());
   SDL_Quit();
   return status;
 }

@@ -65,6 +65,10 @@ using CommandBody =
 struct Command {
   int line = 0;  // 1-based, for messages
   CommandBody body;
+  // The line as written, without its comment, spaces trimmed ("tap @play").
+  std::string text;
+  // The comment after the command ('#' and the spaces around it left out), or "".
+  std::string comment;
 };
 
 }  // namespace desktop

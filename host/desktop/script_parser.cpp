@@ -361,10 +361,17 @@ ScriptParse parseScript(std::string_view text) {
     line.name = body.substr(0, nameEnd);
     line.rest = body.substr(nameEnd);
     if (line.name.empty()) continue;  // blank or a comment
+    // Where the command ends and its comment (if any) begins.
+    const std::string_view commandText =
+        line.name == "host" ? body.substr(0, nameEnd + beforeJsonComment(line.rest).size())
+                            : body.substr(0, std::min(body.find('#'), body.size()));
     if (line.name != "host") line.args = splitWords(line.rest.substr(0, line.rest.find('#')));
 
     Command command;
     command.line = number;
+    command.text = std::string(trim(commandText));
+    if (commandText.size() < body.size())
+      command.comment = std::string(trim(body.substr(commandText.size() + 1)));
     const auto reader = readers().find(line.name);
     Problem problem = reader == readers().end() ? "unknown command " + quoteText(line.name)
                                                 : reader->second(line, state, command.body);

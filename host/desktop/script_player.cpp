@@ -38,7 +38,14 @@ void ScriptPlayer::advance(double now) {
       continue;
     }
     if (next_ == commands_.size()) return;
-    start(commands_[next_++], now);
+    const Command& command = commands_[next_++];
+    if (listener_) {
+      if (std::string problem = listener_(command); !problem.empty()) {
+        fail(command, problem, 1);
+        return;
+      }
+    }
+    start(command, now);
   }
 }
 

@@ -3,6 +3,7 @@
 // steps over the frames their time covers.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,12 @@ class ScriptPlayer {
  public:
   // `scriptName` starts every message ("name:line: what").
   ScriptPlayer(std::vector<Command> commands, ScriptTarget& target, std::string scriptName);
+
+  // Called with each command just before it starts (at the moment it is due), e.g. to take a
+  // picture of what the commands before it did. What it returns, unless "", stops the script
+  // as a shot that could not be written does (status 1), with the command's line.
+  using CommandListener = std::function<std::string(const Command&)>;
+  void setListener(CommandListener listener) { listener_ = std::move(listener); }
 
   // Runs everything due at `now` (seconds on the run's clock, never going back).
   void advance(double now);
@@ -43,6 +50,7 @@ class ScriptPlayer {
   std::vector<Command> commands_;
   ScriptTarget& target_;
   std::string name_;
+  CommandListener listener_;
   std::size_t next_ = 0;
   std::optional<Active> active_;
   eng::Vec2 finger_;

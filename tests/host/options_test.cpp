@@ -23,6 +23,8 @@ TEST(Options, DefaultsAreAWindowOfTheUsualSize) {
   EXPECT_TRUE(o.trace.empty());
   EXPECT_FALSE(o.seed.has_value());
   EXPECT_FALSE(o.until.has_value());
+  EXPECT_FALSE(o.autoplay);
+  EXPECT_TRUE(o.autoplayDir.empty());
   EXPECT_EQ(o.moreAppsUrl, desktop::HostSettings::kDefaultMoreAppsUrl);
   EXPECT_EQ(o.rateUrl, desktop::HostSettings::kDefaultRateUrl);
 }
@@ -108,11 +110,54 @@ TEST(Options, NamesWhatIsWrong) {
   for (const auto& [args, message] : cases) EXPECT_EQ(parseOptions(args).error, message) << args[0];
 }
 
+TEST(Options, ReadsTheAutoplay) {
+  const Good cases[] = {
+      {{"--autoplay"},
+       [](const Options& o) { return o.autoplay && o.autoplayDir.empty() && o.script.empty(); },
+       "alone: main() fills in the folder"},
+      {{"--headless", "--autoplay", "--shots", "out"},
+       [](const Options& o) { return o.headless && o.autoplay && o.shots == "out"; },
+       "headless, with shots"},
+      {{"--autoplay", "--autoplay-dir", "demo/segments"},
+       [](const Options& o) { return o.autoplay && o.autoplayDir == "demo/segments"; },
+       "another folder"},
+      {{"--autoplay-dir=demo", "--autoplay"},
+       [](const Options& o) { return o.autoplay && o.autoplayDir == "demo"; },
+       "the folder first, with ="},
+      {{"--autoplay", "--until", "12"},
+       [](const Options& o) { return o.autoplay && o.until == 12.0; },
+       "cut at a game time"},
+      {{"--autoplay", "--autoplay"}, [](const Options& o) { return o.autoplay; }, "repeated"},
+  };
+  for (const Good& c : cases) {
+    const auto parsed = parseOptions(c.args);
+    EXPECT_EQ(parsed.error, "") << c.what;
+    EXPECT_TRUE(c.holds(parsed.options)) << c.what;
+  }
+}
+
+TEST(Options, NamesWhatIsWrongWithTheAutoplay) {
+  const char* both =
+      "--autoplay and --script cannot go together (the autoplay plays its own scripts)";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--autoplay", "--script", "s.script"}, both},
+      {{"--script=s.script", "--headless", "--autoplay"}, both},
+      {{"--autoplay=yes"}, "--autoplay takes no value"},
+      {{"--autoplay-dir", "demo"}, "--autoplay-dir needs --autoplay"},
+      {{"--autoplay", "--autoplay-dir"},
+       "--autoplay-dir needs a value: a folder of .script segments"},
+      {{"--autoplay", "--autoplay-dir="}, "--autoplay-dir \"\" is empty"},
+      {{"--autoplay", "--shots", "--until", "3"}, "unexpected argument \"3\" (try --help)"},
+  };
+  for (const auto& [args, message] : cases)
+    EXPECT_EQ(parseOptions(args).error, message) << args[0] << " " << args.size();
+}
+
 TEST(Options, UsageNamesEveryOption) {
   const std::string text = desktop::usage();
-  for (const char* name :
-       {"--headless", "--size", "--settings", "--seed", "--banner-height", "--trace", "--script",
-        "--shots", "--until", "--more-apps-url", "--rate-url", "--help"})
+  for (const char* name : {"--headless", "--size", "--settings", "--seed", "--banner-height",
+                           "--trace", "--script", "--autoplay", "--autoplay-dir", "--shots",
+                           "--until", "--more-apps-url", "--rate-url", "--help"})
     EXPECT_NE(text.find(name), std::string::npos) << name;
 }
 

@@ -2,6 +2,7 @@
 // without --until, what a bad script does, and shots.
 #include "host/desktop/run_loop.hpp"
 
+#include <SDL2/SDL_image.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <jansson.h>
@@ -11,6 +12,7 @@
 
 #include "engine/base/log.hpp"
 #include "engine/base/random.hpp"
+#include "host/desktop/contact_sheet.hpp"
 #include "host/desktop/options.hpp"
 
 namespace fs = std::filesystem;
@@ -147,6 +149,97 @@ TEST_F(RunLoopTest, TheSeedStartsTheGamesRandomNumbers) {
   const std::uint32_t first = nextAfterRun("7");
   EXPECT_EQ(nextAfterRun("7"), first);
   EXPECT_NE(nextAfterRun("8"), first);
+}
+
+// The autoplay, with segments of its own in the test's folder.
+class RunLoopAutoplayTest : public RunLoopTest {
+ protected:
+  void segment(const std::string& name, const std::string& text) {
+    fs::create_directories(dir / "autoplay");
+    std::ofstream(dir / "autoplay" / name) << text;
+  }
+  // The run's status; its standard error in `err`.
+  int autoplay(std::vector<std::string> args = {}) {
+    args.insert(args.end(), {"--autoplay", "--autoplay-dir", (dir / "autoplay").string(), "--shots",
+                             (dir / "shots").string()});
+    testing::internal::CaptureStderr();
+    const int status = run(args);
+    err = testing::internal::GetCapturedStderr();
+    return status;
+  }
+  // The picture's size, or 0 × 0 when it cannot be read.
+  std::pair<int, int> sizeOf(const fs::path& png) {
+    SDL_Surface* s = IMG_Load(png.c_str());
+    if (!s) return {0, 0};
+    const std::pair<int, int> size{s->w, s->h};
+    SDL_FreeSurface(s);
+    return size;
+  }
+  std::string err;
+};
+
+TEST_F(RunLoopAutoplayTest, PlaysItsSegmentsInOrderWithAPictureAStep) {
+  segment("01-a.script", "wait 0.2\nkey back   # the back key\nwait 0.2\n");
+  segment("02-b.script", "wait 0.1\nkey back\nwait 0.1\n");
+  ASSERT_EQ(autoplay(), 0) << err;
+  const auto all = events();
+  std::vector<double> keys;
+  for (const Event& e : all)
+    if (e.ev == "key") keys.push_back(e.t);
+  EXPECT_THAT(keys, testing::ElementsAre(0.2, 0.5)) << "one clock for the segments";
+  EXPECT_EQ(all.back().line, R"({"t":0.6,"ev":"quit","status":0})");
+  EXPECT_THAT(err, testing::HasSubstr("step 1 of 3: the start\n"));
+  EXPECT_THAT(err, testing::HasSubstr("step 2 of 3: the back key\n"));
+  EXPECT_THAT(err, testing::HasSubstr("step 3 of 3: key back\n"));
+  const fs::path sheet = dir / "shots" / "contact-sheet.png";
+  EXPECT_THAT(err, testing::HasSubstr("contact sheet: " + sheet.string() + " (3 of 3 steps)\n"));
+  for (const char* name : {"step-001.png", "step-002.png", "step-003.png"})
+    EXPECT_EQ(sizeOf(dir / "shots" / name), std::make_pair(1280, 720)) << name;
+  EXPECT_FALSE(fs::exists(dir / "shots" / "step-004.png"));
+  const auto expected = desktop::sheetSize(3, 1280, 720);
+  EXPECT_EQ(sizeOf(sheet), std::make_pair(expected.width, expected.height));
+}
+
+TEST_F(RunLoopAutoplayTest, UntilCutsItAndTheSheetHasTheStepsThatRan) {
+  segment("01-a.script", "wait 0.2\nkey back\nwait 5\nkey back\n");
+  ASSERT_EQ(autoplay({"--until", "1"}), 0) << err;
+  EXPECT_EQ(events().back().line, R"({"t":1.0,"ev":"quit","status":0})");
+  EXPECT_TRUE(fs::exists(dir / "shots" / "step-002.png")) << "taken when the run was cut";
+  EXPECT_FALSE(fs::exists(dir / "shots" / "step-003.png"));
+  EXPECT_THAT(err, testing::HasSubstr("(2 of 3 steps)"));
+}
+
+TEST_F(RunLoopAutoplayTest, AMissingNodeStopsItWithStatusTwoAndStillMakesTheSheet) {
+  segment("01-a.script", "wait 0.1\ntap @nowhere\n");
+  EXPECT_EQ(autoplay(), 2);
+  const auto all = events();
+  EXPECT_EQ(all.back().line, R"({"t":0.1,"ev":"quit","status":2})");
+  std::string logged;
+  for (const Event& e : all)
+    if (e.ev == "log") logged += e.line + "\n";
+  EXPECT_THAT(logged,
+              testing::HasSubstr(R"(01-a.script:2: no node \"nowhere\" in the running scene)"));
+  EXPECT_THAT(err, testing::HasSubstr("(2 of 2 steps)"));
+  EXPECT_TRUE(fs::exists(dir / "shots" / "step-002.png")) << "what was on screen instead";
+  EXPECT_TRUE(fs::exists(dir / "shots" / "contact-sheet.png"));
+}
+
+TEST_F(RunLoopAutoplayTest, ABadSegmentStopsBeforeAnythingRuns) {
+  segment("01-a.script", "wait 0.1\n");
+  segment("02-b.script", "wait 0.1\ntap here\n");
+  EXPECT_EQ(autoplay(), 2);
+  EXPECT_THAT(err, testing::HasSubstr((dir / "autoplay" / "02-b.script").string() +
+                                      ":2: \"here\" is not a point"));
+  EXPECT_FALSE(fs::exists(dir / "settings.json")) << "the game never started";
+  EXPECT_FALSE(fs::exists(dir / "trace.jsonl"));
+  EXPECT_FALSE(fs::exists(dir / "shots" / "step-001.png"));
+}
+
+TEST_F(RunLoopAutoplayTest, AnEmptyFolderIsAnError) {
+  fs::create_directories(dir / "autoplay");
+  EXPECT_EQ(autoplay(), 2);
+  EXPECT_THAT(err, testing::HasSubstr("has no segments"));
+  EXPECT_FALSE(fs::exists(dir / "trace.jsonl"));
 }
 
 }  // namespace

@@ -114,6 +114,29 @@ TEST(ScriptParser, NumbersLinesAndSkipsBlanksAndComments) {
   EXPECT_TRUE(parseScript("").commands.empty());
 }
 
+TEST(ScriptParser, KeepsEachLinesTextAndComment) {
+  const std::pair<const char*, std::pair<const char*, const char*>> cases[] = {
+      {"tap @play", {"tap @play", ""}},
+      {"  tap\t@play   ", {"tap\t@play", ""}},
+      {"tap @play   # play: off to the level selection  ",
+       {"tap @play", "play: off to the level selection"}},
+      {"tap 480,320#close", {"tap 480,320", "close"}},
+      {"key back #", {"key back", ""}},
+      {"wait 1 # a # in a comment", {"wait 1", "a # in a comment"}},
+      {"drag 1,2 3,4 steps 5 over 1\t#\tslowly\r", {"drag 1,2 3,4 steps 5 over 1", "slowly"}},
+      {R"(host {"a":"#1"}   # a '#' in a string is text)",
+       {R"(host {"a":"#1"})", "a '#' in a string is text"}},
+      {R"(host {"a":1})", {R"(host {"a":1})", ""}},
+  };
+  for (const auto& [line, expected] : cases) {
+    const auto parsed = parseScript(line);
+    ASSERT_TRUE(parsed.ok()) << line << ": " << parsed.error.message;
+    ASSERT_EQ(parsed.commands.size(), 1u) << line;
+    EXPECT_EQ(parsed.commands[0].text, expected.first) << line;
+    EXPECT_EQ(parsed.commands[0].comment, expected.second) << line;
+  }
+}
+
 struct BadScript {
   const char* text;
   int line;

@@ -152,3 +152,33 @@ TEST_F(ScriptPlayerTest, AShotThatCannotBeWrittenStopsTheScript) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScriptPlayerTest, TheListenerHearsEachCommandJustBeforeItRuns) {
+  auto parsed = desktop::parseScript("wait 0.1\ntap 1,1  # first\nwait 0.1\nkey back");
+  player = std::make_unique<ScriptPlayer>(std::move(parsed.commands), target, "test.script");
+  player->setListener([this](const desktop::Command& c) {
+    target.calls.push_back(std::to_string(target.frame) + ":before " + c.text);
+    return std::string();
+  });
+  for (target.frame = 0; !player->finished(); ++target.frame) player->advance(target.frame / 30.0);
+  EXPECT_THAT(target.calls,
+              ElementsAre("0:before wait 0.1", "3:before tap 1,1", "3:began 1,1", "3:ended 1,1",
+                          "3:before wait 0.1", "6:before key back", "6:key back"));
+}
+
+TEST_F(ScriptPlayerTest, WhatTheListenerReturnsStopsTheScriptBeforeTheCommand) {
+  auto parsed = desktop::parseScript("tap 1,1\nkey back\ntap 2,2");
+  player = std::make_unique<ScriptPlayer>(std::move(parsed.commands), target, "test.script");
+  player->setListener([](const desktop::Command& c) {
+    return c.line == 2 ? std::string("shot step-002.png: disk full") : std::string();
+  });
+  player->advance(0);
+  EXPECT_TRUE(player->failed());
+  EXPECT_EQ(player->error(), "test.script:2: shot step-002.png: disk full");
+  EXPECT_EQ(player->failureStatus(), 1);
+  EXPECT_THAT(target.calls, ElementsAre("0:began 1,1", "0:ended 1,1"));
+}
+
+}  // namespace

@@ -1,11 +1,14 @@
-// Runs a program (no shell) and checks what it did: its exit status, a text on standard error,
-// and its trace on standard output. The trace must be JSON lines with a number "t" that never
-// goes back and a string "ev", ending with "quit" carrying the exit status; with --expect, the
-// trace's events of the kinds the file names must begin with the file's lines, in order (each
-// line's fields must match; others are not compared).
+// Runs a program (no shell) and checks what it did: its exit status, texts on standard error,
+// files it should have written, and its trace on standard output. The trace must be JSON lines with
+// a number "t" that never goes back and a string "ev", ending with "quit" carrying the exit status;
+// with --expect, the trace's events of the kinds the file names must begin with the file's lines,
+// in order (each line's fields must match; others are not compared).
 //
-//   host_trace_check --status N --work DIR [--expect FILE] [--stderr-has TEXT] [--no-trace]
-//                    -- PROGRAM ARGS...
+//   host_trace_check --status N --work DIR [--expect FILE] [--stderr-has TEXT]...
+//                    [--file-exists PATH]... [--no-trace] -- PROGRAM ARGS...
+//
+// --stderr-has and --file-exists may be given more than once; every one must hold. The work
+// folder is emptied before the run, so files the run should write can live there.
 #include <fcntl.h>
 #include <jansson.h>
 #include <spawn.h>
@@ -30,7 +33,8 @@ struct Check {
   int status = 0;
   fs::path work;
   fs::path expect;
-  std::string stderrHas;
+  std::vector<std::string> stderrHas;
+  std::vector<fs::path> filesExist;
   bool noTrace = false;
   std::vector<std::string> command;
 };
@@ -68,7 +72,9 @@ bool parseArgs(int argc, char** argv, Check& c) {
     else if (a == "--expect")
       c.expect = argv[++i];
     else if (a == "--stderr-has")
-      c.stderrHas = argv[++i];
+      c.stderrHas.emplace_back(argv[++i]);
+    else if (a == "--file-exists")
+      c.filesExist.emplace_back(argv[++i]);
     else if (a == "--no-trace")
       c.noTrace = true;
     else
@@ -172,7 +178,8 @@ int main(int argc, char** argv) {
   if (!parseArgs(argc, argv, c)) {
     std::fprintf(stderr,
                  "usage: host_trace_check --status N --work DIR [--expect FILE] "
-                 "[--stderr-has TEXT] [--no-trace] -- PROGRAM ARGS...\n");
+                 "[--stderr-has TEXT]... [--file-exists PATH]... [--no-trace] -- PROGRAM "
+                 "ARGS...\n");
     return 2;
   }
   fs::remove_all(c.work);
@@ -183,8 +190,13 @@ int main(int argc, char** argv) {
   const std::string trace = readAll(out);
   if (status != c.status)
     fail("exit status " + std::to_string(status) + ", expected " + std::to_string(c.status));
-  if (!c.stderrHas.empty() && errors.find(c.stderrHas) == std::string::npos)
-    fail("standard error lacks: " + c.stderrHas);
+  for (const std::string& text : c.stderrHas)
+    if (errors.find(text) == std::string::npos) fail("standard error lacks: " + text);
+  for (const fs::path& file : c.filesExist) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec) || fs::file_size(file, ec) == 0)
+      fail("no file (or an empty one): " + file.string());
+  }
   if (c.noTrace && !trace.empty()) fail("something ran: the trace is not empty");
   if (!c.expect.empty()) {
     const std::vector<json_t*> events = parseTrace(trace, status);

@@ -1,0 +1,77 @@
+// The autoplay (--autoplay): the whole game played as a demo by script segments, the `.script`
+// files of one folder in file-name order, through the same player as --script. Every input
+// command of the segments is a step; so is the start. Each step gets one picture, taken just
+// before the next step's command runs (after the waits that follow the step, so it shows what
+// the step did) or, for the last step, when the run ends: step-001.png (the start, after the
+// first waits), step-002.png (what the first input command did) … See docs/desktop-host.md.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/desktop/script.hpp"
+#include "host/desktop/script_file.hpp"
+#include "host/desktop/script_target.hpp"
+
+namespace desktop {
+
+// The program's own segments: `autoplay` in the program's folder.
+std::filesystem::path defaultAutoplayFolder(const std::filesystem::path& programFolder);
+
+struct AutoplayLoad {
+  std::vector<ScriptFile> segments;
+  // "" when every segment was read; else the whole message to print.
+  std::string error;
+};
+
+// Reads and parses every segment of `folder` before anything runs. A folder that is missing or
+// holds no .script file, a segment that cannot be read or has a bad line ("FILE:LINE: what"),
+// or one that ends with the finger down or in the background (the next starts afresh) is an
+// error.
+AutoplayLoad loadAutoplay(const std::filesystem::path& folder);
+
+// Input commands (tap, drag, down, move, up, cancel, rub, key) are steps; wait, host, shot,
+// background and foreground are not.
+bool isStep(const Command& command);
+// What the progress line says of a step: the comment of its line, else its text.
+std::string stepWhat(const Command& command);
+// The steps of the whole autoplay: the start and every input command.
+int countSteps(const std::vector<ScriptFile>& segments);
+
+// Keeps count of the steps as the player reaches them: prints a progress line for each and
+// takes each step's picture.
+class AutoplaySteps {
+ public:
+  using Progress = std::function<void(const std::string& line)>;
+  // `shots` takes the pictures (file names relative to the shots folder).
+  AutoplaySteps(int total, ScriptTarget& shots, Progress progress);
+
+  // The start: "step 1 of n: the start".
+  void begin();
+  // The script player's listener: when a step's command is about to run, takes the picture of
+  // the step before and announces this one. "" or what went wrong with the picture.
+  std::string before(const Command& command);
+  // At the end of the run: takes the last step's picture, if still to take.
+  std::string end();
+
+  // The pictures taken so far, in step order.
+  const std::vector<std::string>& pictures() const { return pictures_; }
+  int total() const { return total_; }
+
+  // step-001.png …
+  static std::string pictureName(int step);
+
+ private:
+  std::string takePicture();
+
+  int total_;
+  ScriptTarget& shots_;
+  Progress progress_;
+  int step_ = 0;          // the step running now; 0 before begin()
+  bool pending_ = false;  // its picture is still to take
+  std::vector<std::string> pictures_;
+};
+
+}  // namespace desktop

@@ -1,0 +1,23 @@
+// An input script read from its file and parsed, ready to play: what --script plays, and each
+// segment of the autoplay.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/desktop/script.hpp"
+
+namespace desktop {
+
+struct ScriptFile {
+  std::filesystem::path file;  // as given; starts the player's messages
+  std::vector<Command> commands;
+};
+
+// Nothing, with `error` the whole message to print, when the file cannot be read
+// ("bellhop: cannot read the script …") or does not parse ("FILE:LINE: what").
+std::optional<ScriptFile> loadScriptFile(const std::filesystem::path& file, std::string& error);
+
+}  // namespace desktop
