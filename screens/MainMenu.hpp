@@ -28,7 +28,7 @@ class MainMenu : public loadAd {
     const char* name;
     const char* timelineFile;
     eng::Node* node = nullptr;
-    eng::Ref<eng::Timeline> timeline;
+    eng::Ref<eng::Timeline> timeline{};
   };
   enum { Girl1, Girl2, Bird1, Bird2, Play, MoreApps, Rate, Title, PartCount };
   void play(int part, const char* animation, bool loop);

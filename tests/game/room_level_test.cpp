@@ -206,7 +206,9 @@ TEST_P(RoomClothSlots, ASlotCanBeTakenAndReleasedAnyNumberOfTimes) {
   const std::string slotPath = "grid/btn" + std::to_string(slot);
   const std::string tool = slot == 3 ? "dustTool" : "dustTool1";
   ASSERT_NO_FATAL_FAILURE(playUpToCloth());
-  if (slot == 4) ASSERT_NO_FATAL_FAILURE(wipeDust());
+  if (slot == 4) {
+    ASSERT_NO_FATAL_FAILURE(wipeDust());
+  }
   const eng::Vec2 home = part(tool)->position();
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
