@@ -113,6 +113,7 @@ void RoomTest::throwItem(int number) {
   up();
   stepFrames(1);
   ASSERT_FALSE(part(item)->isVisible()) << item << " went into the bin";
+  ASSERT_FALSE(keys::read(keys::touchState)) << "every drop closes the touch gate";
   ASSERT_TRUE(stepUntilTrue([] { return keys::read(keys::touchState); }, 2.5)) << "the drop reopens the gate";
 }
 
