@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/platform/engine.hpp"
 #include "engine/scene/node.hpp"
 #include "engine/timeline/timeline.hpp"
 
@@ -19,5 +20,17 @@ bool hits(eng::Node* node, eng::Vec2 touch);
 void addBannerBand(eng::Node* screen);
 // Switches the accelerometer on, with a handler that does nothing.
 void ignoreAccelerometer(eng::Node* screen);
+
+// One finger at a time, swallowed, delivered to the screen's four touch handlers.
+template <class Screen>
+void listenToTouches(Screen* screen) {
+  auto touches = eng::TouchListener::create();
+  touches->swallowTouches = true;
+  touches->onBegan = [screen](eng::Touch& t) { return screen->onTouchBegan(t); };
+  touches->onMoved = [screen](eng::Touch& t) { screen->onTouchMoved(t); };
+  touches->onEnded = [screen](eng::Touch& t) { screen->onTouchEnded(t); };
+  touches->onCancelled = [screen](eng::Touch& t) { screen->onTouchCancelled(t); };
+  eng::Engine::current().events().addListener(touches, screen);
+}
 
 }  // namespace SceneLoading

@@ -148,7 +148,7 @@ void GamePlaySceneCleaning::touchStarted(eng::Vec2 p, const eng::Touch& touch) {
   if (tools_[Cloth].ready && containsTouch(slots_[2].node, touch)) {
     playEffect("sounds/selection.mp3", false);
     slots_[2].node->stopAllActions();
-    swapSlotIcon(3, Cloth, true);
+    swapSlotIcon(Cloth, true);
     showUndoneHints(dust_);
     grabTool(Cloth);
   }
@@ -156,7 +156,7 @@ void GamePlaySceneCleaning::touchStarted(eng::Vec2 p, const eng::Touch& touch) {
   if (tools_[MirrorCloth].ready && containsTouch(slots_[3].node, touch)) {
     playEffect("sounds/selection.mp3", false);
     slots_[3].node->stopAllActions();
-    swapSlotIcon(4, MirrorCloth, true);
+    swapSlotIcon(MirrorCloth, true);
     grabTool(MirrorCloth);
   }
 
@@ -226,8 +226,8 @@ void GamePlaySceneCleaning::showUndoneHints(std::span<RubTarget> targets) {
     if (target.hint && target.node && target.node->opacity() > 50) target.hint->setVisible(true);
 }
 
-void GamePlaySceneCleaning::swapSlotIcon(int slot, Tool tool, bool toolShown) {
-  if (eng::Node* icon = slots_[slot - 1].icon) icon->setVisible(!toolShown);
+void GamePlaySceneCleaning::swapSlotIcon(Tool tool, bool toolShown) {
+  if (eng::Node* icon = slots_[kHeld[tool].slot - 1].icon) icon->setVisible(!toolShown);
   tools_[tool].node->setVisible(toolShown);
 }
 
@@ -269,17 +269,13 @@ void GamePlaySceneCleaning::dropItem(Item& item, int index) {
        wait(2.0), call([this] {
          enableSceneTouch();
          if (rubCounter() == kItems) {
-           runAction(steps({call([this] {
-                              playEffect("sounds/completion.mp3", false);
-                              bigBurst()->resetSystem();
-                            }),
+           runAction(steps({call([this] { completionCue(bigBurst(), false); }),
                             wait(1.0), call([this] { mainPlay("binOut"); }), wait(1.0), call([this] {
                               pulse(slots_[1].node);
                               slots_[1].ready = true;
                             })}));
          } else {
-           playEffect("sounds/completion.mp3", false);
-           smallBurst()->resetSystem();
+           completionCue(smallBurst(), false);
            expressionCue();
          }
        })}));
@@ -312,13 +308,12 @@ void GamePlaySceneCleaning::rubWithCloth(eng::Vec2 p) {
   cloth.node->setPosition(p);
   if (dustPart_) dustPart_->setPosition(p);
   if (!rubOver({cloth.node, dust_, kThresholdGroup, true, false, dustPart_, "sounds/rubbing1.mp3"})) return;
-  playEffect("sounds/completion.mp3", false);
-  bigBurst()->resetSystem();
+  completionCue(bigBurst(), false);
   if (dustPart_) dustPart_->stopSystem();
   cloth.ready = cloth.dragging = false;
   cloth.node->runAction(steps({moveTo(kHomeTime, kHeld[Cloth].home), wait(0.2), call([this] {
                                  expressionCue();
-                                 swapSlotIcon(3, Cloth, false);
+                                 swapSlotIcon(Cloth, false);
                                }),
                                wait(0.5), call([this] {
                                  pulse(slots_[3].node);
@@ -333,15 +328,12 @@ void GamePlaySceneCleaning::rubWithMirrorCloth(eng::Vec2 p) {
   if (dustPart_) dustPart_->setPosition(p);
   if (!rubOver({cloth.node, std::span(&mirror_, 1), kThresholdSingle, false, true, dustPart_, "sounds/rubbing1.mp3"}))
     return;
-  stopAllEffect();
-  mirror_.node->setOpacity(0);
+  // The done target is already at opacity 0 with the counter back at 0.
   if (dustPart_) dustPart_->stopSystem();
-  resetRubCounter();
-  playEffect("sounds/completion.mp3", false);
-  bigBurst()->resetSystem();
+  completionCue(bigBurst(), true);
   cloth.ready = cloth.dragging = false;
   cloth.node->runAction(steps({moveTo(kHomeTime, kHeld[MirrorCloth].home), call([this] {
-                                 swapSlotIcon(4, MirrorCloth, false);
+                                 swapSlotIcon(MirrorCloth, false);
                                  expressionCue();
                                }),
                                wait(1.5), call([this] {
@@ -357,12 +349,9 @@ void GamePlaySceneCleaning::rubWithMachine(eng::Vec2 p) {
   if (dustPart_) dustPart_->setPosition(kMachineDust);
   if (!rubOver({machine.node, std::span(&stain_, 1), kThresholdSingle, false, true, dustPart_, "sounds/rubbing1.mp3"}))
     return;
-  stopAllEffect();
+  // The done target is already at opacity 0 with the counter back at 0.
   if (dustPart_) dustPart_->stopSystem();
-  stain_.node->setOpacity(0);
-  resetRubCounter();
-  playEffect("sounds/completion.mp3", false);
-  bigBurst()->resetSystem();
+  completionCue(bigBurst(), true);
   machine.ready = machine.dragging = false;
   machine.node->runAction(steps({moveTo(kHomeTime, kMachineAway), call([this] { expressionCue(); }), wait(1.5),
                                  call([this] { mainPlay("gridOut"); }), wait(1.5),
@@ -377,8 +366,7 @@ void GamePlaySceneCleaning::rubWithBrush(eng::Vec2 p) {
   if (!brush.dragging) return;
   brush.node->setPosition(p);
   if (!rubOver({brush.node, paint_, kThresholdGroup, true, false, nullptr, "sounds/rubbing1.mp3"})) return;
-  playEffect("sounds/completion.mp3", false);
-  bigBurst()->resetSystem();
+  completionCue(bigBurst(), false);
   brush.ready = brush.dragging = false;
   brush.node->runAction(steps({moveTo(kHomeTime, kBrushAway), wait(0.2), wait(0.5), call([this] {
                                  expressionCue();
@@ -444,12 +432,12 @@ void GamePlaySceneCleaning::sendToolHome(Tool tool) {
       back = steps({moveTo(kHomeTime, data.home), wait(kRestoreWait), call([this] { pulse(tools_[Spray].node); })});
       break;
     case Cloth:
-      back = steps({moveTo(kHomeTime, data.home), call([this] { swapSlotIcon(3, Cloth, false); }), wait(kRestoreWait),
+      back = steps({moveTo(kHomeTime, data.home), call([this] { swapSlotIcon(Cloth, false); }), wait(kRestoreWait),
                     call([this, slot] { pulse(slot); })});
       break;
     case MirrorCloth:
       back = steps({moveTo(kHomeTime, data.home), wait(kRestoreWait), call([this, slot] {
-                      swapSlotIcon(4, MirrorCloth, false);
+                      swapSlotIcon(MirrorCloth, false);
                       pulse(slot);
                     })});
       break;

@@ -10,7 +10,7 @@
 
 class GamePlaySceneCleaning : public JobScene {
  public:
-  static eng::Ref<eng::Scene> createScene() { return createJobScene<GamePlaySceneCleaning>(); }
+  static eng::Ref<eng::Scene> createScene() { return createScreenScene<GamePlaySceneCleaning>(); }
   GamePlaySceneCleaning();
   ~GamePlaySceneCleaning() override = default;
 
@@ -62,7 +62,7 @@ class GamePlaySceneCleaning : public JobScene {
   void rubWithBrush(eng::Vec2 p);
   void movePicture(eng::Vec2 p);
   void showUndoneHints(std::span<RubTarget> targets);
-  void swapSlotIcon(int slot, Tool tool, bool toolShown);
+  void swapSlotIcon(Tool tool, bool toolShown);
 
   std::array<Item, kItems> items_;
   std::array<Slot, kSlots> slots_;

@@ -32,13 +32,7 @@ bool JobScene::init() {
   engine.textures().removeAllTextures();
   SceneLoading::ignoreAccelerometer(this);
 
-  touches_ = eng::TouchListener::create();
-  touches_->swallowTouches = true;
-  touches_->onBegan = [this](eng::Touch& t) { return onTouchBegan(t); };
-  touches_->onMoved = [this](eng::Touch& t) { onTouchMoved(t); };
-  touches_->onEnded = [this](eng::Touch& t) { onTouchEnded(t); };
-  touches_->onCancelled = [this](eng::Touch& t) { onTouchCancelled(t); };
-  engine.events().addListener(touches_, this);
+  SceneLoading::listenToTouches(this);
 
   SceneLoading::addBannerBand(this);
   setSceneScale(this);

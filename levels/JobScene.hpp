@@ -106,7 +106,6 @@ class JobScene : public loadAd {
 
   // One move of a held tool over the step's targets; true when this move completed the step.
   bool rubOver(const RubStep& step);
-  void resetRubCounter() { rubCounter_ = 0; }
   // Counts a step that is not a rub (the room's drops share the counter).
   int countOne() { return ++rubCounter_; }
 
@@ -125,7 +124,6 @@ class JobScene : public loadAd {
   void leaveFor(const eng::Ref<eng::Scene>& scene);
 
   Layout layout_;
-  eng::Ref<eng::TouchListener> touches_;
   eng::Ref<eng::Node> rootRef_;
   eng::Node* root_ = nullptr;
   eng::Ref<eng::Timeline> main_;
@@ -134,9 +132,3 @@ class JobScene : public loadAd {
   eng::Ref<eng::ParticleSystem> shampoo_[2], spaShower_, shower_, flash_, bubbles_;
   int rubCounter_ = 0;
 };
-
-// The scene factory of a job: a new scene with the job's layer as its only child.
-template <class Job>
-eng::Ref<eng::Scene> createJobScene() {
-  return createScreenScene<Job>();
-}

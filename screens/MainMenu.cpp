@@ -28,13 +28,7 @@ bool MainMenu::init() {
   setSceneScale(this);
 
   SceneLoading::ignoreAccelerometer(this);
-  auto touches = eng::TouchListener::create();
-  touches->swallowTouches = true;
-  touches->onBegan = [this](eng::Touch& t) { return onTouchBegan(t); };
-  touches->onMoved = [this](eng::Touch& t) { onTouchMoved(t); };
-  touches->onEnded = [this](eng::Touch& t) { onTouchEnded(t); };
-  touches->onCancelled = [this](eng::Touch& t) { onTouchCancelled(t); };
-  engine.events().addListener(touches, this);
+  SceneLoading::listenToTouches(this);
 
   trail_ = eng::ParticleSystem::create("particles/playHeart.plist");
 

@@ -29,16 +29,7 @@ struct RoomStage {
     room = static_cast<GamePlaySceneCleaning*>(scene->children()[0].get());
     engine.director().runWithScene(scene);
   }
-  eng::Node* part(const char* path) {
-    eng::Node* node = room->root();
-    std::string rest = path;
-    while (node && !rest.empty()) {
-      const auto slash = rest.find('/');
-      node = node->getChildByName(rest.substr(0, slash));
-      rest = slash == std::string::npos ? "" : rest.substr(slash + 1);
-    }
-    return node;
-  }
+  eng::Node* part(const char* path) { return room->root()->getChildByPath(path); }
   eng::Vec2 at(const char* path) {
     eng::Node* n = part(path);
     return n->convertToWorldSpace({n->contentSize().width / 2, n->contentSize().height / 2});

@@ -49,13 +49,7 @@ void RoomTest::noteBursts() {
 }
 
 eng::Node* RoomTest::part(const std::string& path) {
-  eng::Node* node = room() ? room()->root() : nullptr;
-  std::size_t start = 0;
-  while (node && start <= path.size()) {
-    const std::size_t slash = std::min(path.find('/', start), path.size());
-    node = node->getChildByName(path.substr(start, slash - start));
-    start = slash + 1;
-  }
+  eng::Node* node = room() ? room()->root()->getChildByPath(path) : nullptr;
   EXPECT_NE(node, nullptr) << path;
   return node;
 }
