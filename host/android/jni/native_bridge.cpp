@@ -1,6 +1,7 @@
 // The JNI glue of the Android host: the native methods of com.bellhop.game.NativeBridge (see
 // docs/jni.md). The thread that calls nativeStart becomes the game's main thread: it alone may
-// step, stop, read settings and make the game send; nativePostMessage may come from any thread.
+// step, go to the background and back, stop, read settings and make the game send;
+// nativePostMessage may come from any thread.
 // Nothing thrown here reaches Java, and a Java exception raised by the host's listener is
 // reported and cleared before the game goes on.
 #include <jni.h>
@@ -44,9 +45,12 @@ struct Game {
   Application app;
   std::thread::id mainThread = std::this_thread::get_id();
   // Set while the game is launching, stepping or sending for the test hook: a listener that
-  // calls back into nativeStep or nativeStop then is refused instead of re-entering the frame
-  // (or destroying the game under it).
+  // calls back into nativeStep, nativeStop or the background entries then is refused instead of
+  // re-entering the frame (or destroying the game under it).
   bool busy = false;
+  // Between nativeEnterBackground and nativeEnterForeground; makes a second call of either a
+  // no-op, so the sound is paused and resumed once.
+  bool background = false;
 };
 
 // Set and cleared under the unique lock by nativeStart and nativeStop (the main thread); read
@@ -152,6 +156,15 @@ Game* gameOnMainThread(const char* entry) {
   return g_game.get();
 }
 
+// True, with a log line, when the game is busy: the entries that would re-enter the frame or pull
+// the game from under it are refused from inside the host's listener.
+bool refusedWhileBusy(const Game& game, const char* entry) {
+  if (!game.busy) return false;
+  eng::log("bellhop_jni: %s: called while the game is busy (from the host's listener?); refused",
+           entry);
+  return true;
+}
+
 // ---- the native methods ----
 
 jboolean JNICALL nativeStart(JNIEnv* env, jclass, jstring settingsFile, jstring assetRoot,
@@ -221,13 +234,7 @@ void JNICALL nativePostMessage(JNIEnv* env, jclass, jstring json) {
 void JNICALL nativeStep(JNIEnv*, jclass, jint frames) {
   guardedVoid("nativeStep", [&] {
     Game* game = gameOnMainThread("nativeStep");
-    if (!game) return;
-    if (game->busy) {
-      eng::log(
-          "bellhop_jni: nativeStep: called while the game is busy (from the host's listener?); "
-          "refused");
-      return;
-    }
+    if (!game || refusedWhileBusy(*game, "nativeStep")) return;
     if (frames < 0) {
       eng::log("bellhop_jni: nativeStep: %d frames; refused", int(frames));
       return;
@@ -239,6 +246,30 @@ void JNICALL nativeStep(JNIEnv*, jclass, jint frames) {
       // Nothing is shown from here; a frame is drawn only when a capture waits for one.
       if (engine.needsRender()) engine.renderFrame();
     }
+  });
+}
+
+// As the desktop host does it: the application's own step stops the frame loop (and syncs the
+// settings), and the sound is paused here, since on the phone the platform does that.
+void JNICALL nativeEnterBackground(JNIEnv*, jclass) {
+  guardedVoid("nativeEnterBackground", [&] {
+    Game* game = gameOnMainThread("nativeEnterBackground");
+    if (!game || refusedWhileBusy(*game, "nativeEnterBackground") || game->background) return;
+    game->background = true;
+    game->app.applicationDidEnterBackground();
+    game->engine.audio().pauseAll();
+    eng::log("bellhop_jni: the game went to the background");
+  });
+}
+
+void JNICALL nativeEnterForeground(JNIEnv*, jclass) {
+  guardedVoid("nativeEnterForeground", [&] {
+    Game* game = gameOnMainThread("nativeEnterForeground");
+    if (!game || refusedWhileBusy(*game, "nativeEnterForeground") || !game->background) return;
+    game->background = false;
+    game->app.applicationWillEnterForeground();
+    game->engine.audio().resumeAll();
+    eng::log("bellhop_jni: the game came back to the foreground");
   });
 }
 
@@ -273,16 +304,18 @@ jint JNICALL nativeGetInt(JNIEnv* env, jclass, jstring key, jint fallback) {
   });
 }
 
+jlong JNICALL nativeGetFrameCount(JNIEnv*, jclass) {
+  return guarded("nativeGetFrameCount", jlong(-1), [&]() -> jlong {
+    Game* game = gameOnMainThread("nativeGetFrameCount");
+    if (!game) return -1;
+    return static_cast<jlong>(game->engine.director().frameCount());
+  });
+}
+
 void JNICALL nativeStop(JNIEnv*, jclass) {
   guardedVoid("nativeStop", [&] {
     Game* game = gameOnMainThread("nativeStop");
-    if (!game) return;
-    if (game->busy) {
-      eng::log(
-          "bellhop_jni: nativeStop: called while the game is busy (from the host's listener?); "
-          "refused");
-      return;
-    }
+    if (!game || refusedWhileBusy(*game, "nativeStop")) return;
     std::unique_ptr<Game> stopping;
     {
       std::unique_lock lock(g_gameMutex);
@@ -303,6 +336,10 @@ const JNINativeMethod kMethods[] = {
      reinterpret_cast<void*>(nativePostMessage)},
     {const_cast<char*>("nativeStep"), const_cast<char*>("(I)V"),
      reinterpret_cast<void*>(nativeStep)},
+    {const_cast<char*>("nativeEnterBackground"), const_cast<char*>("()V"),
+     reinterpret_cast<void*>(nativeEnterBackground)},
+    {const_cast<char*>("nativeEnterForeground"), const_cast<char*>("()V"),
+     reinterpret_cast<void*>(nativeEnterForeground)},
     {const_cast<char*>("nativeSendFromGame"),
      const_cast<char*>("(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"),
      reinterpret_cast<void*>(nativeSendFromGame)},
@@ -310,6 +347,8 @@ const JNINativeMethod kMethods[] = {
      reinterpret_cast<void*>(nativeGetBool)},
     {const_cast<char*>("nativeGetInt"), const_cast<char*>("(Ljava/lang/String;I)I"),
      reinterpret_cast<void*>(nativeGetInt)},
+    {const_cast<char*>("nativeGetFrameCount"), const_cast<char*>("()J"),
+     reinterpret_cast<void*>(nativeGetFrameCount)},
     {const_cast<char*>("nativeStop"), const_cast<char*>("()V"),
      reinterpret_cast<void*>(nativeStop)},
 };

@@ -5,8 +5,9 @@ package com.bellhop.game;
  * docs/jni.md.
  *
  * <p>Threads: the thread that calls {@link #nativeStart} becomes the game's main thread (on the
- * phone, the GL renderer thread). {@link #nativeStep}, {@link #nativeStop}, {@link
- * #nativeSendFromGame}, {@link #nativeGetBool} and {@link #nativeGetInt} belong to that thread
+ * phone, the GL renderer thread). {@link #nativeStep}, {@link #nativeEnterBackground}, {@link
+ * #nativeEnterForeground}, {@link #nativeStop}, {@link #nativeSendFromGame}, {@link
+ * #nativeGetBool}, {@link #nativeGetInt} and {@link #nativeGetFrameCount} belong to that thread
  * and are refused (with a log line) anywhere else. {@link #nativePostMessage} may be called from
  * any thread: the message is queued and reaches the game at the start of the next frame.
  * Messages from the game arrive on the main thread, during nativeStart, nativeStep or
@@ -54,6 +55,19 @@ public final class NativeBridge {
   /** Main thread: steps that many frames. */
   public static native void nativeStep(int frames);
 
+  /**
+   * Main thread, from the activity's onPause: the app went to the background. The game's clock
+   * stands still (nativeStep steps nothing; posted messages wait for the foreground), its
+   * settings reach the disk and its sound is paused. A second call changes nothing.
+   */
+  public static native void nativeEnterBackground();
+
+  /**
+   * Main thread, from the activity's onResume: the app is back; frames and sound go on. A call
+   * while not in the background changes nothing.
+   */
+  public static native void nativeEnterForeground();
+
   /** Main thread, for tests: the game sends {@code name} with one string parameter. */
   public static native void nativeSendFromGame(String name, String paramKey, String paramValue);
 
@@ -61,6 +75,9 @@ public final class NativeBridge {
   public static native boolean nativeGetBool(String key, boolean fallback);
 
   public static native int nativeGetInt(String key, int fallback);
+
+  /** Main thread, for tests: how many frames the game's clock has run; -1 when refused. */
+  public static native long nativeGetFrameCount();
 
   /** Main thread: destroys the game; its settings reach the disk. */
   public static native void nativeStop();

@@ -56,6 +56,10 @@ public final class NativeBridgeTest {
     end();
     check("before the start, reading a setting gives the fallback",
         NativeBridge.nativeGetInt("adData", -7) == -7);
+    expect("nativeEnterBackground: the game is not running; refused");
+    NativeBridge.nativeEnterBackground();
+    end();
+    check("before the start, the frame count is refused (-1)", NativeBridge.nativeGetFrameCount() == -1);
     check("before the start, nothing reached the host", received.isEmpty());
 
     // ---- the start ----
@@ -250,11 +254,78 @@ public final class NativeBridgeTest {
         usedMb < 256 && received.equals(List.of(HIDE_AD)) && NativeBridge.nativeGetInt("adData", -1) == 90);
     received.clear();
 
+    // ---- background and foreground (onPause, onResume) ----
+    long frames = NativeBridge.nativeGetFrameCount();
+    NativeBridge.setListener(json -> {
+      record(json);
+      NativeBridge.nativeEnterBackground();
+    });
+    expect("nativeEnterBackground: called while the game is busy");
+    NativeBridge.nativeSendFromGame("ping", "k", "v");
+    end();
+    NativeBridge.setListener(NativeBridgeTest::record);
+    expect("nativeEnterBackground: called from a thread that is not the game's main thread; refused");
+    Thread away = new Thread(NativeBridge::nativeEnterBackground, "background-elsewhere");
+    away.start();
+    away.join();
+    end();
+    NativeBridge.nativeStep(3);
+    check("nativeEnterBackground from the listener or another thread is refused: 3 steps run 3 frames",
+        NativeBridge.nativeGetFrameCount() == frames + 3);
+    received.clear();
+
+    expect("audio: pause all");
+    NativeBridge.nativeEnterBackground();
+    end();
+    forbid("audio: pause all");
+    NativeBridge.nativeEnterBackground();  // twice is once
+    end();
+    frames = NativeBridge.nativeGetFrameCount();
+    NativeBridge.nativePostMessage(banner("55"));
+    NativeBridge.nativeStep(30);
+    check("in the background 30 steps leave the clock standing, and a posted message waits",
+        NativeBridge.nativeGetFrameCount() == frames && NativeBridge.nativeGetInt("adData", -1) == 90
+            && received.isEmpty());
+
+    NativeBridge.setListener(json -> {
+      record(json);
+      NativeBridge.nativeEnterForeground();
+    });
+    expect("nativeEnterForeground: called while the game is busy");
+    NativeBridge.nativeSendFromGame("ping", "k", "v");
+    end();
+    NativeBridge.setListener(NativeBridgeTest::record);
+    expect("nativeEnterForeground: called from a thread that is not the game's main thread; refused");
+    Thread back = new Thread(NativeBridge::nativeEnterForeground, "foreground-elsewhere");
+    back.start();
+    back.join();
+    end();
+    NativeBridge.nativeStep(1);
+    check("nativeEnterForeground from the listener or another thread is refused: the clock still stands",
+        NativeBridge.nativeGetFrameCount() == frames);
+    received.clear();
+
+    expect("audio: resume all");
+    NativeBridge.nativeEnterForeground();
+    end();
+    forbid("audio: resume all");
+    NativeBridge.nativeEnterForeground();  // twice is once
+    end();
+    NativeBridge.nativeStep(1);
+    check("back in the foreground frames go on: one step, one frame, and the waiting message is applied",
+        NativeBridge.nativeGetFrameCount() == frames + 1 && NativeBridge.nativeGetInt("adData", -1) == 55
+            && received.equals(List.of(HIDE_AD)));
+    received.clear();
+    NativeBridge.nativePostMessage(banner("90"));
+    NativeBridge.nativeStep(1);
+    received.clear();
+
     // ---- the stop, and a second start ----
     NativeBridge.nativePostMessage(
         "{\"calling_method_name\":\"returnFromUnity\",\"calling_method_params\":{\"bundleid\":\"10\"}}");
     NativeBridge.nativeStep(1);
     check("returnFromUnity 10 sets bool video10Viewed", NativeBridge.nativeGetBool("video10Viewed", false));
+    NativeBridge.nativeEnterBackground();  // the phone's order: onPause, then onDestroy
     NativeBridge.nativeStop();
     String saved = Files.exists(settingsFile) ? Files.readString(settingsFile, StandardCharsets.UTF_8) : "";
     check("after nativeStop the settings file holds adData 90", saved.replace(" ", "").contains("\"adData\":90"));
@@ -267,6 +338,10 @@ public final class NativeBridgeTest {
     check("nativeStart after nativeStop starts the game again",
         NativeBridge.nativeStart(settingsFile.toString(), assets, 1280, 720));
     check("the second launch sent loadAdMobBanner", received.equals(List.of(BANNER)));
+    long restarted = NativeBridge.nativeGetFrameCount();
+    NativeBridge.nativeStep(1);
+    check("a game stopped in the background starts again in the foreground: one step, one frame",
+        NativeBridge.nativeGetFrameCount() == restarted + 1);
     check("the settings survived the stop: video10Viewed is still true (the launch itself resets adData)",
         NativeBridge.nativeGetBool("video10Viewed", false));
     NativeBridge.nativeStop();
