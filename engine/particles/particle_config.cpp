@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <unordered_map>
@@ -176,8 +177,15 @@ ParticleColor readColor(Reader& r, const char* prefix, ParticleColor fallback) {
 }  // namespace
 
 std::optional<ParticleConfig> parseParticleConfig(std::string_view bytes, std::string_view fileName,
-                                                  std::string* error) {
+                                                  std::string* error, std::string* warning) {
   const std::string prefix = "particles " + std::string(fileName) + ": ";
+  if (warning) warning->clear();
+  std::string clamped;  // what was above what a phone can draw, as the file said it
+  const auto clamp = [&](const std::string& what, double value) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%.10g", value);
+    clamped += (clamped.empty() ? "" : ", ") + what + " " + number;
+  };
   auto fail = [&](const std::string& why) -> std::optional<ParticleConfig> {
     if (error) *error = prefix + why;
     return std::nullopt;
@@ -203,9 +211,12 @@ std::optional<ParticleConfig> parseParticleConfig(std::string_view bytes, std::s
   if (r.failed()) return std::nullopt;
   // Negative counts and lifespans are errors, not clamped: they mean a broken file.
   if (maxParticles < 0) return fail("maxParticles: must not be negative");
-  if (maxParticles > kMaxParticlesLimit)
-    return fail("maxParticles: more than the limit of " + std::to_string(kMaxParticlesLimit));
-  c.maxParticles = static_cast<int>(maxParticles);  // 50.7 reads as 50, as the format's tools do
+  if (maxParticles > kMaxParticlesLimit) {
+    clamp("maxParticles", maxParticles);
+    c.maxParticles = kMaxParticlesLimit;
+  } else {
+    c.maxParticles = static_cast<int>(maxParticles);  // 50.7 reads as 50, as the format's tools do
+  }
 
   c.lifespan = r.real("particleLifespan", 0.f);
   if (r.failed()) return std::nullopt;
@@ -226,6 +237,11 @@ std::optional<ParticleConfig> parseParticleConfig(std::string_view bytes, std::s
     c.hasEmissionRate = true;
   } else {
     c.emissionRate = c.lifespan > 0 ? static_cast<float>(c.maxParticles / c.lifespan) : 0.f;
+  }
+  if (c.emissionRate > kMaxEmissionRate) {
+    clamp(c.hasEmissionRate ? "emissionRate" : "maxParticles / particleLifespan", c.emissionRate);
+    clamped += " per second";
+    c.emissionRate = kMaxEmissionRate;
   }
 
   c.angle = r.real("angle", 0.f);
@@ -281,6 +297,11 @@ std::optional<ParticleConfig> parseParticleConfig(std::string_view bytes, std::s
   c.yCoordFlipped = r.number("yCoordFlipped", 1.0, true) < 0.0;
 
   if (r.failed()) return std::nullopt;
+  static_assert(kMaxEmissionRate == kMaxParticlesLimit, "the warning names one limit for both");
+  if (warning && !clamped.empty()) {
+    *warning = prefix + "clamped to " + std::to_string(kMaxParticlesLimit) +
+               ", the most a phone can draw: " + clamped;
+  }
   return c;
 }
 

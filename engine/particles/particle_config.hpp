@@ -37,8 +37,8 @@ struct ParticleConfig {
   // Seconds of emission; negative (the format writes -1) emits for ever.
   float duration = -1.f;
   EmitterMode mode = EmitterMode::Gravity;
-  // Particles per second: the file's emissionRate, else maxParticles / particleLifespan (0 when
-  // the lifespan is 0).
+  // Particles per second (0 .. kMaxEmissionRate): the file's emissionRate, else maxParticles /
+  // particleLifespan (0 when the lifespan is 0).
   float emissionRate = 0.f;
   bool hasEmissionRate = false;  // the file gave emissionRate itself
 
@@ -90,13 +90,17 @@ struct ParticleConfig {
   }
 };
 
-// Refused beyond this: a typo such as 1000000 would reserve a lot of memory.
-inline constexpr int kMaxParticlesLimit = 100000;
+// More than a phone draws at a frame rate a child notices; files asking for more are clamped.
+inline constexpr int kMaxParticlesLimit = 10000;
+inline constexpr float kMaxEmissionRate = 10000.f;
 
 // Reads one particle file's bytes (XML or binary property list). A pure function: no file
 // access, no log. On failure returns nothing and, when `error` is given, sets it to one line
 // naming the file and the key, e.g. "particles fire.plist: maxParticles: expected a number".
+// When `warning` is given it is set to one line naming the file and what was clamped, or to
+// nothing.
 std::optional<ParticleConfig> parseParticleConfig(std::string_view bytes, std::string_view fileName,
-                                                  std::string* error);
+                                                  std::string* error,
+                                                  std::string* warning = nullptr);
 
 }  // namespace eng

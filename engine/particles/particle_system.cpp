@@ -91,12 +91,13 @@ bool ParticleSystem::init(const std::string& file) {
     log("unreadable particle file: %s", file.c_str());
     return true;
   }
-  std::string error;
-  auto config = parseParticleConfig(*bytes, file, &error);
+  std::string error, warning;
+  auto config = parseParticleConfig(*bytes, file, &error, &warning);
   if (!config) {
     log("%s", error.c_str());
     return true;
   }
+  if (!warning.empty()) log("%s", warning.c_str());
   Ref<Texture> texture;
   if (config->textureFileName.empty()) {
     log("particles %s: no textureFileName; particles draw as a placeholder", file.c_str());

@@ -3,10 +3,50 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <cstring>
+
 #include "engine/base/log.hpp"
 #include "engine/platform/file_utils.hpp"
+#include "engine/render/texture_header.hpp"
 
 namespace eng {
+namespace {
+
+std::string tooLarge(const std::string& name, PixelSize size) {
+  return "picture too large: " + name + " is " + std::to_string(size.width) + "x" +
+         std::to_string(size.height) + " pixels, more than the " + std::to_string(kMaxTextureSide) +
+         "x" + std::to_string(kMaxTextureSide) + " phones take";
+}
+
+// The decoded picture, or null with `problem` set to the line to log. A PNG too large is refused
+// from its header alone; other formats are checked once decoded.
+SDL_Surface* decode(const std::string& path, const std::string& name, std::string& problem) {
+  SDL_RWops* source = SDL_RWFromFile(path.c_str(), "rb");
+  if (!source) {
+    problem = "unreadable picture: " + name + " (" + SDL_GetError() + ")";
+    return nullptr;
+  }
+  if (const auto declared = readPngSize(source); declared && exceedsTextureLimit(*declared)) {
+    SDL_RWclose(source);
+    problem = tooLarge(name, *declared);
+    return nullptr;
+  }
+  // As IMG_Load does: the extension helps only with formats that have no signature (TGA).
+  const char* dot = std::strrchr(path.c_str(), '.');
+  SDL_Surface* surface = IMG_LoadTyped_RW(source, 1, dot ? dot + 1 : nullptr);
+  if (!surface) {
+    problem = "unreadable picture: " + name + " (" + IMG_GetError() + ")";
+    return nullptr;
+  }
+  if (exceedsTextureLimit({surface->w, surface->h})) {
+    problem = tooLarge(name, {surface->w, surface->h});
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
+  return surface;
+}
+
+}  // namespace
 
 Ref<Texture> TextureCache::makePlaceholder(std::string name) {
   constexpr int kCell = 8;
@@ -27,14 +67,15 @@ Ref<Texture> TextureCache::loadFile(const std::string& path, std::string_view na
   std::string key(name);
   if (auto it = textures_.find(key); it != textures_.end()) return it->second;
   Ref<Texture> texture;
-  if (!path.empty()) texture = Texture::fromSurface(key, IMG_Load(path.c_str()));
-  if (!texture) {
-    if (reported_.insert(key).second) {
-      if (path.empty())
-        log("missing picture: %s", key.c_str());
-      else
-        log("unreadable picture: %s (%s)", key.c_str(), IMG_GetError());
+  std::string problem = "missing picture: " + key;
+  if (!path.empty()) {
+    if (SDL_Surface* surface = decode(path, key, problem)) {
+      texture = Texture::fromSurface(key, surface);
+      if (!texture) problem = "unreadable picture: " + key + " (" + SDL_GetError() + ")";
     }
+  }
+  if (!texture) {
+    if (reported_.insert(key).second) logLine(problem);
     texture = makePlaceholder(key);
   }
   textures_.emplace(std::move(key), texture);

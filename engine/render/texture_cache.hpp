@@ -1,6 +1,7 @@
 // Decoded pictures by name. Emptying the cache forgets every entry; textures still used by live
-// nodes stay alive until those nodes let go. A picture that cannot be found or decoded logs one
-// line naming it (once per name) and yields a placeholder that draws as a loud checkerboard.
+// nodes stay alive until those nodes let go. A picture that cannot be found or decoded, or is
+// larger than kMaxTextureSide on a side, logs one line naming it (once per name) and yields a
+// placeholder that draws as a loud checkerboard.
 #pragma once
 
 #include <string>

@@ -58,8 +58,12 @@ class FileDescriptor {
   int fd_;
 };
 
-// Returns 0 or the errno of the failure.
-int readWholeFile(int fd, std::string& out) {
+// A real settings file is a few hundred bytes; anything this big was not written by us, and
+// reading it whole at every start would cost more than it could be worth.
+constexpr off_t kMaxFileBytes = 1 << 20;
+
+// Returns 0, EFBIG when the file holds more than `limit` bytes, or the errno of the failure.
+int readWholeFile(int fd, std::string& out, size_t limit) {
   char buffer[16384];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -69,6 +73,8 @@ int readWholeFile(int fd, std::string& out) {
       return errno;
     }
     out.append(buffer, static_cast<size_t>(n));
+    // The size was checked before reading; this catches a file that grows meanwhile.
+    if (out.size() > limit) return EFBIG;
   }
 }
 
@@ -88,6 +94,31 @@ int writeWholeBuffer(int fd, const char* data, size_t size) {
 fs::path directoryOf(const fs::path& file) {
   fs::path dir = file.parent_path();
   return dir.empty() ? fs::path(".") : dir;
+}
+
+// The file a chain of symbolic links ends at (which may not exist yet), or `file` itself. Writes
+// replace that file, so a link the player made stays a link.
+fs::path linkTarget(const fs::path& file) {
+  fs::path current = file;
+  // The kernel's own limit; a longer chain (or a loop) fails to open and is never written.
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat info;
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+    std::error_code error;
+    const fs::path next = fs::read_symlink(current, error);
+    if (error) break;
+    current = next.is_absolute() ? next : directoryOf(current) / next;
+  }
+  return current;
+}
+
+const char* kindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "of an unknown kind";
 }
 
 int fsyncPath(const fs::path& path, int flags) {
@@ -233,7 +264,7 @@ bool SettingsStore::sync() {
   if (const int error = fsyncPath(path_, 0)) {
     return writeFailed("cannot fsync " + path_.string() + ": " + errnoText(error));
   }
-  const fs::path dir = directoryOf(path_);
+  const fs::path dir = directoryOf(linkTarget(path_));
   if (const int error = fsyncPath(dir, O_DIRECTORY)) {
     return writeFailed("cannot fsync " + dir.string() + ": " + errnoText(error));
   }
@@ -243,30 +274,53 @@ bool SettingsStore::sync() {
 }
 
 void SettingsStore::load() {
-  FileDescriptor fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+  const fs::path file = linkTarget(path_);
+  // O_NONBLOCK: a FIFO must not wait for a writer; O_NOCTTY: a terminal must not become ours.
+  // What the path is gets checked on the opened descriptor, so it cannot change in between.
+  FileDescriptor fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) {
+    const int error = errno;
     // ENOTDIR: a parent is a file, so there is no settings file either.
-    if (errno == ENOENT || errno == ENOTDIR) return;
-    setAside(path_, "cannot open: " + errnoText(errno));
+    if (error == ENOENT || error == ENOTDIR) return;
+    // No permission, a socket, a loop of links: the player's settings may well be in there.
+    leaveFileAlone("cannot open " + path_.string() + " (" + errnoText(error) + ")");
+    return;
+  }
+  struct stat info;
+  if (::fstat(fd.get(), &info) != 0) {
+    leaveFileAlone("cannot inspect " + path_.string() + " (" + errnoText(errno) + ")");
+    return;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    leaveFileAlone(path_.string() + " is " + kindOf(info.st_mode) + ", not a regular file");
+    return;
+  }
+  if (info.st_size > kMaxFileBytes) {
+    fd.close();
+    setAside(file, "larger than 1 MB: " + std::to_string(info.st_size) + " bytes");
     return;
   }
   std::string bytes;
-  if (const int error = readWholeFile(fd.get(), bytes)) {
-    fd.close();
-    setAside(path_, "cannot read: " + errnoText(error));
+  const int readError = readWholeFile(fd.get(), bytes, static_cast<size_t>(kMaxFileBytes));
+  fd.close();
+  if (readError == EFBIG) {
+    setAside(file, "larger than 1 MB: it grew while being read");
     return;
   }
-  fd.close();
+  if (readError != 0) {
+    leaveFileAlone("cannot read " + path_.string() + " (" + errnoText(readError) + ")");
+    return;
+  }
 
   json_error_t parseError;
   // No JSON_ALLOW_NUL: a NUL inside a string marks a file we did not write.
   const JsonPtr root(json_loadb(bytes.data(), bytes.size(), 0, &parseError));
   if (!root) {
-    setAside(path_, "line " + std::to_string(parseError.line) + ": " + parseError.text);
+    setAside(file, "line " + std::to_string(parseError.line) + ": " + parseError.text);
     return;
   }
   if (!json_is_object(root.get())) {
-    setAside(path_, "the top level is not an object");
+    setAside(file, "the top level is not an object");
     return;
   }
 
@@ -294,7 +348,13 @@ void SettingsStore::load() {
   }
 }
 
+void SettingsStore::leaveFileAlone(const std::string& reason) {
+  log("settings: warning: %s; left as it is, settings are kept in memory only", reason.c_str());
+  leaveFileAlone_ = true;
+}
+
 bool SettingsStore::write(bool durable) {
+  if (leaveFileAlone_) return false;  // said once when loading
   const JsonPtr root(json_object());
   if (!root) return writeFailed("out of memory");
   for (const auto& [key, value] : values_) {
@@ -309,15 +369,21 @@ bool SettingsStore::write(bool durable) {
   }
   text.push_back('\n');
 
+  const fs::path target = linkTarget(path_);
+  struct stat existing;
+  if (::lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    // Appeared since loading: never replace a device or someone's directory.
+    return writeFailed(target.string() + " is " + kindOf(existing.st_mode) + "; not replaced");
+  }
   // Same directory as the target so the rename stays on one filesystem; the pid keeps a second
   // process (or a forked child) from sharing it.
-  const fs::path temp = path_.string() + ".tmp-" + std::to_string(::getpid());
+  const fs::path temp = target.string() + ".tmp-" + std::to_string(::getpid());
   const int openFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
   FileDescriptor fd(::open(temp.c_str(), openFlags, 0644));
   if (fd.get() < 0 && errno == ENOENT) {
     // First write: create the directories only now, not on every frame.
     std::error_code ignored;
-    fs::create_directories(directoryOf(path_), ignored);
+    fs::create_directories(directoryOf(target), ignored);
     fd.reset(::open(temp.c_str(), openFlags, 0644));
   }
   if (fd.get() < 0) return writeFailed("cannot create " + temp.string() + ": " + errnoText(errno));
@@ -325,17 +391,17 @@ bool SettingsStore::write(bool durable) {
   int error = writeWholeBuffer(fd.get(), text.data(), text.size());
   if (error == 0 && durable && ::fsync(fd.get()) != 0) error = errno;
   if (fd.close() != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temp.c_str(), path_.c_str()) != 0) error = errno;
+  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temp.c_str());
-    return writeFailed("cannot write " + path_.string() + ": " + errnoText(error));
+    return writeFailed("cannot write " + target.string() + ": " + errnoText(error));
   }
   dirty_ = false;
   unsynced_ = true;
 
   if (durable) {
     // Makes the rename itself survive a power cut.
-    const fs::path dir = directoryOf(path_);
+    const fs::path dir = directoryOf(target);
     if (const int dirError = fsyncPath(dir, O_DIRECTORY)) {
       return writeFailed("cannot fsync " + dir.string() + ": " + errnoText(dirError));
     }

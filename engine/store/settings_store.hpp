@@ -18,8 +18,11 @@ using SettingValue = std::variant<bool, std::int32_t, std::string>;
 
 class SettingsStore {
  public:
-  // Reads the file at `file`. A missing file is an empty store. A file that cannot be read or
-  // parsed is renamed aside (see docs) with one warning line, and the store starts empty.
+  // Reads the file at `file`. A missing file is an empty store. A file that cannot be parsed or
+  // is over 1 MB is renamed aside (see docs) with one warning line, and the store starts empty.
+  // A path that cannot be opened or read (no permission) or is no regular file (a directory, a
+  // FIFO, a device) is left as it is, with one warning line: the store starts empty and keeps
+  // its values in memory only, never writing there. A symbolic link is written through.
   explicit SettingsStore(std::filesystem::path file);
   ~SettingsStore();  // writes pending changes
   SettingsStore(const SettingsStore&) = delete;
@@ -41,7 +44,8 @@ class SettingsStore {
 
   bool dirty() const { return dirty_; }
   // Writes the file if a value changed since the last write. Returns false if writing failed
-  // (logged; the data stays pending and is tried again at the next flush).
+  // (logged; the data stays pending and is tried again at the next flush) or the file is left
+  // alone (logged when loading).
   bool flushIfDirty();
   // Writes if needed and forces file and directory to disk.
   bool sync();
@@ -54,6 +58,7 @@ class SettingsStore {
 
  private:
   void load();
+  void leaveFileAlone(const std::string& reason);
   void set(std::string_view key, SettingValue value);
   bool write(bool durable);
   bool writeFailed(std::string message);
@@ -61,8 +66,9 @@ class SettingsStore {
   std::filesystem::path path_;
   std::map<std::string, SettingValue, std::less<>> values_;
   bool dirty_ = false;
-  bool unsynced_ = false;    // written since the last fsync
-  std::string lastFailure_;  // a repeating write failure is logged once
+  bool unsynced_ = false;        // written since the last fsync
+  bool leaveFileAlone_ = false;  // the path was unusable but not ours to replace: memory only
+  std::string lastFailure_;      // a repeating write failure is logged once
   WriteObserver observer_;
 };
 

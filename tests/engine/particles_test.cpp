@@ -185,9 +185,6 @@ TEST(ParticleConfigTest, FaultsNameTheFileAndTheKey) {
       {dictWith(
            "<key>maxParticles</key><integer>5</integer><key>particleLifespan</key><real>-2</real>"),
        "particleLifespan: must not be negative"},
-      {dictWith("<key>maxParticles</key><integer>5000000</integer><key>particleLifespan</"
-                "key><real>1</real>"),
-       "maxParticles: more than the limit of 100000"},
       {dictWith(base + "<key>emitterType</key><integer>3</integer>"),
        "emitterType: expected 0 (gravity) or 1 (radial)"},
       {dictWith(base + "<key>positionType</key><real>1.5</real>"),
@@ -210,6 +207,60 @@ TEST(ParticleConfigTest, FaultsNameTheFileAndTheKey) {
   EXPECT_FALSE(parseParticleConfig("", "fire.plist", nullptr)) << "no error out is fine";
   EXPECT_TRUE(parseParticleConfig(dictWith(base + "<key>rotationIsDir</key><true/>"), "x", nullptr)
                   ->rotationIsDir);
+}
+
+TEST(ParticleConfigTest, MoreThanAPhoneCanDrawIsClampedWithOneWarning) {
+  struct Row {
+    const char* entries;
+    int maxParticles;
+    float emissionRate;
+    const char* clamped;  // the end of the warning line; empty: no warning
+  };
+  const Row rows[] = {
+      {"<key>maxParticles</key><integer>10000</integer><key>particleLifespan</key><real>1</real>"
+       "<key>emissionRate</key><real>10000</real>",
+       10000, 10000.f, ""},
+      {"<key>maxParticles</key><integer>10001</integer><key>particleLifespan</key><real>1</real>"
+       "<key>emissionRate</key><real>5</real>",
+       10000, 5.f, "maxParticles 10001"},
+      {"<key>maxParticles</key><integer>5000000</integer><key>particleLifespan</key><real>1</real>"
+       "<key>emissionRate</key><real>5</real>",
+       10000, 5.f, "maxParticles 5000000"},
+      {"<key>maxParticles</key><real>1e30</real><key>particleLifespan</key><real>1</real>"
+       "<key>emissionRate</key><real>5</real>",
+       10000, 5.f, "maxParticles 1e+30"},
+      {"<key>maxParticles</key><integer>5</integer><key>particleLifespan</key><real>1</real>"
+       "<key>emissionRate</key><real>10000.5</real>",
+       5, 10000.f, "emissionRate 10000.5 per second"},
+      {"<key>maxParticles</key><integer>5</integer><key>particleLifespan</key><real>1</real>"
+       "<key>emissionRate</key><string>1e9</string>",
+       5, 10000.f, "emissionRate 1000000000 per second"},
+      {"<key>maxParticles</key><integer>100</integer>"
+       "<key>particleLifespan</key><real>0.0078125</real>",
+       100, 10000.f, "maxParticles / particleLifespan 12800 per second"},
+      {"<key>maxParticles</key><integer>20000</integer><key>particleLifespan</key><real>1</real>"
+       "<key>emissionRate</key><real>20000</real>",
+       10000, 10000.f, "maxParticles 20000, emissionRate 20000 per second"},
+      {"<key>maxParticles</key><integer>20000</integer><key>particleLifespan</key><real>0.5</real>",
+       10000, 10000.f, "maxParticles 20000, maxParticles / particleLifespan 20000 per second"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.clamped);
+    std::string error, warning = "left over";
+    const auto c = parseParticleConfig(dictWith(row.entries), "fire.plist", &error, &warning);
+    ASSERT_TRUE(c) << error;
+    EXPECT_EQ(c->maxParticles, row.maxParticles);
+    EXPECT_FLOAT_EQ(c->emissionRate, row.emissionRate);
+    if (*row.clamped) {
+      EXPECT_EQ(warning,
+                std::string("particles fire.plist: clamped to 10000, the most a phone can draw: ") +
+                    row.clamped);
+    } else {
+      EXPECT_EQ(warning, "");
+    }
+    EXPECT_TRUE(parseParticleConfig(dictWith(row.entries), "fire.plist", nullptr, nullptr))
+        << "no warning out is fine";
+  }
 }
 
 TEST(ParticleConfigTest, BinaryPlistReadsLikeXml) {
@@ -648,6 +699,19 @@ TEST_F(ParticleSystemTest, AMalformedParticleFileLogsOneLineNamingIt) {
   layer->addChild(typo);
   stepFor(1.0);
   EXPECT_EQ(broken->particleCount() + typo->particleCount(), 0u);
+}
+
+TEST_F(ParticleSystemTest, AFileBeyondWhatAPhoneCanDrawIsClampedWithOneLogLine) {
+  writeParticles("storm.plist", still(50000, 50000, 1));
+  const std::size_t before = logs.size();
+  auto storm = ParticleSystem::create("storm.plist");
+  ASSERT_EQ(logs.size(), before + 1);
+  EXPECT_EQ(logs[before],
+            "particles storm.plist: clamped to 10000, the most a phone can draw: maxParticles "
+            "50000, emissionRate 50000 per second");
+  EXPECT_TRUE(storm->isLoaded());
+  EXPECT_EQ(storm->totalParticles(), 10000);
+  EXPECT_FLOAT_EQ(storm->emissionRate(), 10000.f);
 }
 
 TEST_F(ParticleSystemTest, TakesItsPositionAndBlendingFromTheFile) {

@@ -1,15 +1,21 @@
 #include "engine/store/settings_store.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <jansson.h>
+#include <linux/capability.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -20,6 +26,8 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -302,19 +310,195 @@ TEST_F(SettingsStoreTest, SetAsideNeverReplacesAnEarlierCopy) {
   EXPECT_EQ(readFile(added[0]), "{ not json");
 }
 
-TEST_F(SettingsStoreTest, UnreadablePathIsSetAsideAndWritingWorksAfterwards) {
-  fs::create_directory(file_);  // open succeeds, read fails
-  writeFile(file_ / "inside", "kept");
+// A path that is not a regular file holds no settings of ours; it must never be read to the end
+// (a FIFO blocks, a device never ends) nor replaced by a write.
+struct NonRegularCase {
+  const char* name;
+  std::function<void(const fs::path&)> make;
+  fs::file_type kind;  // what the path must still be afterwards, links followed
+};
+
+void PrintTo(const NonRegularCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class NonRegularSettingsPath : public SettingsStoreTest,
+                               public testing::WithParamInterface<NonRegularCase> {};
+
+TEST_P(NonRegularSettingsPath, IsRefusedAtOnceAndNeverWrittenOver) {
+  const NonRegularCase& row = GetParam();
+  row.make(file_);
+  LogCapture log;
+  {
+    SettingsStore store(file_);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find(file_.string()), std::string::npos) << log.lines[0];
+    store.setBool("sound", true);
+    EXPECT_FALSE(store.flushIfDirty());
+    EXPECT_FALSE(store.sync());
+    EXPECT_TRUE(store.getBool("sound", false)) << "kept in memory";
+  }
+  EXPECT_EQ(log.lines.size(), 1u) << "logged once, the refused writes included";
+  EXPECT_EQ(fs::status(file_).type(), row.kind);
+  EXPECT_EQ(filesStartingWith(dir_, ""), std::vector<fs::path>{file_}) << "no temporary, no aside";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NonRegularSettingsPath,
+    testing::Values(
+        NonRegularCase{"Directory",
+                       [](const fs::path& p) {
+                         fs::create_directory(p);
+                         writeFile(p / "inside", "kept");
+                       },
+                       fs::file_type::directory},
+        // Through a link: replacing the real /dev/zero would break the machine running the test.
+        NonRegularCase{"Device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+                       fs::file_type::character},
+        NonRegularCase{"Fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+                       fs::file_type::fifo}),
+    [](const testing::TestParamInfo<NonRegularCase>& info) { return info.param.name; });
+
+TEST_F(SettingsStoreTest, FileOverOneMegabyteIsSetAsideUnread) {
+  constexpr size_t kLimit = 1 << 20;
+  // Valid JSON of exactly `size` bytes: only the size can make the store refuse it.
+  const auto jsonOfSize = [](size_t size) {
+    const std::string head = R"({"sound": true, "pad": ")", tail = "\"}";
+    return head + std::string(size - head.size() - tail.size(), 'x') + tail;
+  };
+  for (const size_t size : {kLimit, kLimit + 1}) {
+    SCOPED_TRACE(std::to_string(size) + " bytes");
+    const fs::path dir = dir_ / std::to_string(size);
+    fs::create_directory(dir);
+    const fs::path file = dir / "settings.json";
+    const std::string bytes = jsonOfSize(size);
+    writeFile(file, bytes);
+
+    LogCapture log;
+    SettingsStore store(file);
+    const std::vector<fs::path> asides = filesStartingWith(dir, "settings.json.corrupt-");
+    if (size <= kLimit) {
+      EXPECT_TRUE(store.getBool("sound", false));
+      EXPECT_TRUE(asides.empty());
+      EXPECT_TRUE(log.lines.empty());
+      continue;
+    }
+    EXPECT_FALSE(store.contains("sound"));
+    EXPECT_FALSE(fs::exists(file));
+    ASSERT_EQ(asides.size(), 1u);
+    EXPECT_EQ(readFile(asides[0]), bytes);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find(file.string()), std::string::npos) << log.lines[0];
+    EXPECT_NE(log.lines[0].find(std::to_string(size) + " bytes"), std::string::npos)
+        << log.lines[0];
+  }
+}
+
+// Drops, for the calling thread only, the capabilities that let root read past permission bits.
+bool dropFileReadOverride() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+  if (::syscall(SYS_capget, &header, data) != 0) return false;
+  for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+    data[CAP_TO_INDEX(cap)].effective &= ~CAP_TO_MASK(cap);
+  }
+  return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+TEST_F(SettingsStoreTest, FileItMayNotReadIsLeftAloneAndNeverOverwritten) {
+  const std::string saved = "{\"sound\": false, \"level\": 7}\n";
+  writeFile(file_, saved);
+  fs::permissions(file_, fs::perms::none);
+  LogCapture log;
+  // A thread of its own: as root, only that thread loses the right to read anything.
+  std::optional<int> openError;
+  bool kept = false, flushed = true;
+  std::thread([&] {
+    if (!dropFileReadOverride()) return;
+    const int fd = ::open(file_.c_str(), O_RDONLY);
+    openError = fd < 0 ? errno : 0;
+    if (fd >= 0) ::close(fd);
+    if (*openError != EACCES) return;
+    SettingsStore store(file_);
+    store.setBool("sound", true);
+    flushed = store.flushIfDirty();
+    kept = store.getBool("sound", false) && !store.contains("level");
+  }).join();
+  fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
+  if (openError != EACCES) GTEST_SKIP() << "permission bits do not stop reading here";
+
+  EXPECT_FALSE(flushed);
+  EXPECT_TRUE(kept) << "starts empty, keeps its values in memory";
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find(file_.string()), std::string::npos) << log.lines[0];
+  EXPECT_NE(log.lines[0].find(std::strerror(EACCES)), std::string::npos) << log.lines[0];
+  EXPECT_EQ(readFile(file_), saved) << "the player's settings are not lost";
+  EXPECT_EQ(filesStartingWith(dir_, ""), std::vector<fs::path>{file_}) << "not set aside";
+}
+
+TEST_F(SettingsStoreTest, SymbolicLinkIsWrittenThroughToItsTarget) {
+  struct Row {
+    const char* name;
+    std::string linkText;  // what links/settings.json points at; empty: the target's full path
+    bool targetExists;
+  };
+  const std::vector<Row> rows = {
+      {"absolute", "", true},
+      {"relative", "../real/settings.json", true},
+      {"chain of two links", "../real/second-link", true},
+      {"dangling", "", false},
+  };
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    SCOPED_TRACE(row.name);
+    const fs::path real = dir_ / std::to_string(i) / "real";
+    const fs::path links = dir_ / std::to_string(i) / "links";
+    fs::create_directories(real);
+    fs::create_directories(links);
+    const fs::path target = real / "settings.json", link = links / "settings.json";
+    if (row.targetExists) writeFile(target, R"({"level": 1})");
+    fs::create_symlink("settings.json", real / "second-link");
+    const fs::path linkText = row.linkText.empty() ? target : fs::path(row.linkText);
+    fs::create_symlink(linkText, link);
+
+    LogCapture log;
+    SettingsStore store(link);
+    EXPECT_EQ(store.getInt("level", 0), row.targetExists ? 1 : 0);
+    store.setInt("level", 2);
+    ASSERT_TRUE(store.flushIfDirty());
+    ASSERT_TRUE(store.sync());
+    EXPECT_TRUE(log.lines.empty()) << log.lines[0];
+
+    std::error_code notALink;
+    EXPECT_EQ(fs::read_symlink(link, notALink), linkText) << "the link stays";
+    EXPECT_EQ(fs::read_symlink(real / "second-link", notALink), "settings.json");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+    EXPECT_EQ(json_integer_value(json_object_get(parseFile(target).get(), "level")), 2);
+    EXPECT_EQ(filesStartingWith(links, ""), std::vector<fs::path>{link});
+    EXPECT_EQ(filesStartingWith(real, "settings.json"), std::vector<fs::path>{target})
+        << "no temporary left";
+  }
+}
+
+TEST_F(SettingsStoreTest, CorruptTargetOfALinkIsSetAsideBesideTheTarget) {
+  const fs::path real = dir_ / "real";
+  fs::create_directory(real);
+  const fs::path target = real / "settings.json";
+  writeFile(target, "{ not json");
+  fs::create_symlink(target, file_);
+
   LogCapture log;
   SettingsStore store(file_);
   EXPECT_EQ(log.lines.size(), 1u);
-  const std::vector<fs::path> asides = filesStartingWith(dir_, "settings.json.corrupt-");
+  const std::vector<fs::path> asides = filesStartingWith(real, "settings.json.corrupt-");
   ASSERT_EQ(asides.size(), 1u);
-  EXPECT_EQ(readFile(asides[0] / "inside"), "kept");
+  EXPECT_EQ(readFile(asides[0]), "{ not json");
+  EXPECT_TRUE(fs::is_symlink(file_)) << "the link stays";
 
   store.setBool("sound", true);
   ASSERT_TRUE(store.flushIfDirty());
-  EXPECT_TRUE(json_is_true(json_object_get(parseFile(file_).get(), "sound")));
+  EXPECT_TRUE(fs::is_symlink(file_));
+  EXPECT_TRUE(json_is_true(json_object_get(parseFile(target).get(), "sound")));
 }
 
 TEST_F(SettingsStoreTest, OutOfRangeAndUnsupportedValuesAreDroppedOthersKept) {

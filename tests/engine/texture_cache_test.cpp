@@ -1,0 +1,108 @@
+// Pictures beyond what phone GPUs take are refused before their pixels are decoded.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "support/engine_fixture.hpp"
+#include "support/pictures.hpp"
+
+using namespace eng;
+using testing_support::EngineTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::uint32_t crc32(const std::string& bytes) {
+  std::uint32_t crc = 0xffffffffu;
+  for (const unsigned char byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+std::string bigEndian(std::uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+          static_cast<char>(v)};
+}
+
+std::string chunk(const std::string& type, const std::string& data) {
+  return bigEndian(static_cast<std::uint32_t>(data.size())) + type + data +
+         bigEndian(crc32(type + data));
+}
+
+// A well-formed PNG header declaring w × h 8-bit grey pixels, with no pixel data at all: a
+// decoder that starts on it allocates the whole picture and then fails.
+void writePngHeaderOnly(const fs::path& file, std::uint32_t w, std::uint32_t h) {
+  const std::string ihdr = bigEndian(w) + bigEndian(h) + std::string("\x08\x00\x00\x00\x00", 5);
+  std::ofstream(file, std::ios::binary)
+      << std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IEND", "");
+}
+
+void writeSolidBmp(const fs::path& file, int w, int h) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) throw std::runtime_error(SDL_GetError());
+  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 128, 255, 255));
+  const int rc = SDL_SaveBMP(s, file.c_str());
+  SDL_FreeSurface(s);
+  if (rc != 0) throw std::runtime_error(SDL_GetError());
+}
+
+class TextureSizeTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    dir = testing_support::scratchDirectory(
+        std::string("TextureSizeTest.") +
+        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    engine().files().setResourceRoot(dir);
+  }
+  fs::path dir;
+};
+
+TEST_F(TextureSizeTest, PicturesBeyond4096AreRefusedWithOneLineNamingFileAndSize) {
+  struct Row {
+    const char* picture;
+    std::function<void(const fs::path&)> write;
+    const char* size;  // as the log line gives it
+    bool refused;
+  };
+  const Row rows[] = {
+      {"header-only-16384.png", [](const fs::path& f) { writePngHeaderOnly(f, 16384, 16384); },
+       "16384x16384", true},
+      {"wide.png", [](const fs::path& f) { testing_support::writeSolidPng(f, 4097, 1, {}); },
+       "4097x1", true},
+      {"tall.png", [](const fs::path& f) { testing_support::writeSolidPng(f, 1, 4097, {}); },
+       "1x4097", true},
+      {"wide.bmp", [](const fs::path& f) { writeSolidBmp(f, 4097, 2); }, "4097x2", true},
+      {"widest-allowed.png",
+       [](const fs::path& f) { testing_support::writeSolidPng(f, 4096, 1, {}); }, "4096x1", false},
+      {"tallest-allowed.bmp", [](const fs::path& f) { writeSolidBmp(f, 1, 4096); }, "1x4096",
+       false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.picture);
+    row.write(dir / row.picture);
+    logs.clear();
+    const Ref<Texture> texture = engine().textures().load(row.picture);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->isPlaceholder(), row.refused);
+    if (!row.refused) {
+      EXPECT_TRUE(logs.empty()) << logs[0];
+      continue;
+    }
+    EXPECT_EQ(texture->size(), TextureCache::kPlaceholderSize);
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_NE(logs[0].find(row.picture), std::string::npos) << logs[0];
+    EXPECT_NE(logs[0].find(row.size), std::string::npos) << logs[0];
+    engine().textures().load(row.picture);
+    EXPECT_EQ(logs.size(), 1u) << "once per picture";
+  }
+}
+
+}  // namespace
