@@ -85,7 +85,7 @@ void mainAd::loadDefault2() {
   keys_->onKeyReleased = [this](eng::KeyCode key) {
     if (key == eng::KeyCode::Back || key == eng::KeyCode::Backspace) onBackKey();
   };
-  engine.events().addListener(keys_, 3);
+  engine.events().addListener(keys_, 3, this);
 
   dialog_ = addPanel("exitMenu.csb", dialogTimeline_);
   if (!dialog_) return;

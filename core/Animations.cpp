@@ -3,6 +3,7 @@
 #include "core/SettingsKeys.hpp"
 #include "engine/action/basic_actions.hpp"
 #include "engine/action/composite_actions.hpp"
+#include "engine/base/log.hpp"
 #include "engine/platform/engine.hpp"
 
 Animations::Animations() { enableSceneTouch(); }
@@ -24,8 +25,21 @@ void Animations::shakeNode(eng::Node* node, float dx, float dy, float t) {
       eng::Sequence::create({eng::MoveBy::create(t, {dx, dy}), eng::MoveBy::create(t, {-dx, -dy})})));
 }
 
-void Animations::runScene(const eng::Ref<eng::Scene>& scene) {
+void Animations::runScene(SceneFactory next) {
+  eng::Ref<eng::Scene> scene = next ? next() : nullptr;
+  if (!scene) {
+    eng::log("scene change: the next screen could not be built; staying on this one");
+    enableSceneTouch();
+    return;
+  }
+  stopListening();
   eng::Engine::current().director().replaceScene(scene, 0.5);
 }
 
-void Animations::runWithInterScene(const eng::Ref<eng::Scene>& scene) { runScene(scene); }
+void Animations::runWithInterScene(SceneFactory next) { runScene(next); }
+
+void Animations::stopListening() {
+  eng::Node* top = this;
+  while (top->parent()) top = top->parent();
+  eng::Engine::current().events().removeListenersInTree(top);
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/Music.hpp"
+#include "core/ScreenFactory.hpp"
 #include "core/loadBanner.hpp"
 #include "engine/scene/layer.hpp"
 
@@ -20,9 +21,13 @@ class Animations : public loadBanner {
   void scaleUpDown(eng::Node* node, float t, float s1, float s2);
   // Shake: move by (dx, dy) and back over t each, for ever.
   void shakeNode(eng::Node* node, float dx, float dy, float t);
-  // Replaces the running scene with a 0.5 s fade through black.
-  void runScene(const eng::Ref<eng::Scene>& scene);
-  void runWithInterScene(const eng::Ref<eng::Scene>& scene);
+  // Builds the next screen, then this screen's scene stops listening and a 0.5 s fade through
+  // black replaces it. A next screen that cannot be built is logged, and the player stays here
+  // with the touch gate open.
+  void runScene(SceneFactory next);
+  void runWithInterScene(SceneFactory next);
+  // This screen's scene hears no more touches or keys (the screen that follows keeps its own).
+  void stopListening();
 
  private:
   Music music_;  // built, then never used: screens sound through their own Music base

@@ -7,6 +7,10 @@
 #include "engine/base/ref.hpp"
 #include "engine/scene/layer.hpp"
 
+// What a route between screens names: the next screen's scene factory, called when the route is
+// taken (never earlier, so that the leaving screen cannot disturb what the next one set up).
+using SceneFactory = eng::Ref<eng::Scene> (*)();
+
 template <class Screen>
 eng::Ref<Screen> createScreen() {
   eng::Ref<Screen> screen(new (std::nothrow) Screen());

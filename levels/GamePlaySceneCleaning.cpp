@@ -74,7 +74,7 @@ void GamePlaySceneCleaning::buildLevel() {
       shakeHint(dust_[i].hint);
     }
   }
-  dustPart_ = dynamic_cast<eng::ParticleSystem*>(node("dustPart"));
+  dustPart_ = particles("dustPart");
   if (dustPart_) dustPart_->stopSystem();
   tools_[MirrorCloth].node = node("dustTool1");
   if (tools_[MirrorCloth].node) tools_[MirrorCloth].node->setVisible(false);

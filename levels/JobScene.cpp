@@ -6,6 +6,7 @@
 #include "core/SceneLoading.hpp"
 #include "engine/action/basic_actions.hpp"
 #include "engine/action/composite_actions.hpp"
+#include "engine/base/log.hpp"
 #include "engine/base/random.hpp"
 #include "engine/platform/engine.hpp"
 #include "screens/MainMenu.hpp"
@@ -52,12 +53,20 @@ bool JobScene::init() {
   rootRef_ = engine.scenes().loadTree(layout_.sceneFile);
   root_ = rootRef_.get();
   if (!root_) {
-    // Nothing to play; an empty node keeps every look-up and hit test harmless.
-    rootRef_ = eng::Node::create();
-    root_ = rootRef_.get();
+    eng::log("job: \"%s\" could not be loaded; the job does not open", layout_.sceneFile);
+    return false;
   }
   main_ = SceneLoading::runStill(root_, layout_.sceneFile);
+  needed_.clear();
+  missing_.clear();
   buildLevel();
+  if (!missing_.empty()) {
+    std::string names;
+    for (const std::string& name : missing_) names += (names.empty() ? "\"" : ", \"") + name + "\"";
+    eng::log("job: \"%s\" lacks %zu node(s) the job needs (%s); the job does not open", layout_.sceneFile,
+             missing_.size(), names.c_str());
+    return false;
+  }
   return true;
 }
 
@@ -106,12 +115,12 @@ bool JobScene::onTouchBegan(eng::Touch& touch) {
   if (!isSceneTouchEnable()) return false;
   const eng::Vec2 p = convertToNodeSpace(touch.location);
   if (home_ && contains(home_, p)) {
-    leaveFor(MainMenu::createScene());
+    leaveFor(&MainMenu::createScene);
     return false;
   }
   if (next_ && contains(next_, p)) {
     if (layout_.nextLevel) {
-      leaveFor(layout_.nextLevel());
+      leaveFor(layout_.nextLevel);
     } else {
       // The next job is not there yet: the button answers, and the player stays.
       playEffect("sounds/selection.mp3", false);
@@ -126,17 +135,37 @@ void JobScene::onTouchMoved(eng::Touch& touch) { touchMoved(convertToNodeSpace(t
 
 void JobScene::onTouchEnded(eng::Touch&) { touchEnded(); }
 
-void JobScene::leaveFor(const eng::Ref<eng::Scene>& scene) {
-  eng::Engine::current().events().removeAllListeners();
+void JobScene::leaveFor(SceneFactory next) {
   stopAllActions();
   stopAllEffect();
   playEffect("sounds/selection.mp3", false);
-  runScene(scene);
+  runScene(next);
 }
 
-eng::Node* JobScene::node(const std::string& name) const { return SceneLoading::child(root_, name); }
+eng::Node* JobScene::node(const std::string& name) { return node(root_, name); }
 
-eng::Node* JobScene::node(eng::Node* parent, const std::string& name) { return SceneLoading::child(parent, name); }
+eng::Node* JobScene::node(eng::Node* parent, const std::string& name) {
+  if (!parent) return nullptr;  // its own absence is reported already
+  std::string path = name;
+  for (eng::Node* n = parent; n && n != root_; n = n->parent()) path = n->name() + "/" + path;
+  needed_.push_back(path);
+  eng::Node* found = parent->getChildByName(name);
+  if (!found) {
+    eng::log("missing node: \"%s\" in \"%s\"", path.c_str(), layout_.sceneFile);
+    missing_.push_back(path);
+  }
+  return found;
+}
+
+eng::ParticleSystem* JobScene::particles(const std::string& name) {
+  eng::Node* found = node(name);
+  auto* system = dynamic_cast<eng::ParticleSystem*>(found);
+  if (found && !system) {
+    eng::log("missing node: \"%s\" in \"%s\" is not a particle system", name.c_str(), layout_.sceneFile);
+    missing_.push_back(name);
+  }
+  return system;
+}
 
 bool JobScene::contains(eng::Node* node, eng::Vec2 p) { return node && node->boundingBox().containsPoint(p); }
 

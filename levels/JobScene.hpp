@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/ScreenFactory.hpp"
 #include "core/loadAd.hpp"
@@ -17,8 +18,6 @@
 
 class JobScene : public loadAd {
  public:
-  using SceneFactory = eng::Ref<eng::Scene> (*)();
-
   // What differs between the jobs in the parts the frame owns.
   struct Layout {
     const char* sceneFile;
@@ -68,6 +67,9 @@ class JobScene : public loadAd {
   eng::ParticleSystem* bigBurst() const { return exp6_; }
   eng::ParticleSystem* smallBurst() const { return exp8_; }
   int rubCounter() const { return rubCounter_; }
+  const char* sceneFile() const { return layout_.sceneFile; }
+  // Every node the build looked up, as paths under the root ("grid/btn1/item"), in order.
+  const std::vector<std::string>& neededNodes() const { return needed_; }
 
  protected:
   // Step 10 of the build: look up the level's nodes and set them up.
@@ -80,9 +82,13 @@ class JobScene : public loadAd {
   virtual void touchMoved(eng::Vec2 p, const eng::Touch& touch) = 0;
   virtual void touchEnded() = 0;
 
-  // A named child of the root (or of `parent`); a missing one is logged.
-  eng::Node* node(const std::string& name) const;
-  static eng::Node* node(eng::Node* parent, const std::string& name);
+  // A named child of the root (or of `parent`), looked up in `buildLevel`. A missing one is
+  // logged once with the scene file and keeps the job from opening, so the step code never
+  // meets a null node. Under a missing parent nothing more is reported.
+  eng::Node* node(const std::string& name);
+  eng::Node* node(eng::Node* parent, const std::string& name);
+  // The same for a particle system of the scene file (a node of another kind counts as missing).
+  eng::ParticleSystem* particles(const std::string& name);
   // Hit tests: `p` against a child of the root; a view point against a node anywhere.
   static bool contains(eng::Node* node, eng::Vec2 p);
   static bool containsTouch(eng::Node* node, const eng::Touch& touch);
@@ -121,7 +127,7 @@ class JobScene : public loadAd {
   static eng::Ref<eng::Action> steps(std::initializer_list<eng::Ref<eng::Action>> parts);
 
  private:
-  void leaveFor(const eng::Ref<eng::Scene>& scene);
+  void leaveFor(SceneFactory next);
 
   Layout layout_;
   eng::Ref<eng::Node> rootRef_;
@@ -131,4 +137,5 @@ class JobScene : public loadAd {
   eng::Ref<eng::ParticleSystem> sparkle_, exp6_, exp8_, changeScreen_;
   eng::Ref<eng::ParticleSystem> shampoo_[2], spaShower_, shower_, flash_, bubbles_;
   int rubCounter_ = 0;
+  std::vector<std::string> needed_, missing_;
 };

@@ -20,7 +20,7 @@ void play(const eng::Ref<eng::Timeline>& timeline, const char* animation, bool l
 }
 }  // namespace
 
-GamePlaySceneLevelSelection::SceneFactory GamePlaySceneLevelSelection::jobScene(int level) {
+SceneFactory GamePlaySceneLevelSelection::jobScene(int level) {
   // The jobs join this table as they are built.
   static const SceneFactory kJobs[kLevels] = {&GamePlaySceneCleaning::createScene, nullptr, nullptr, nullptr,
                                                nullptr};
@@ -99,11 +99,10 @@ bool GamePlaySceneLevelSelection::onTouchBegan(eng::Touch& touch) {
   touchBurst_->setPosition(p);
 
   if (home_ && home_->boundingBox().containsPoint(p)) {
-    eng::Engine::current().events().removeAllListeners();
     stopAllActions();
     stopAllEffect();
     playEffect("sounds/selection.mp3", false);
-    runScene(MainMenu::createScene());
+    runScene(&MainMenu::createScene);
     return false;
   }
   for (int i = 0; i < kLevels; ++i) {
@@ -112,9 +111,8 @@ bool GamePlaySceneLevelSelection::onTouchBegan(eng::Touch& touch) {
     stopAllEffect();
     playEffect("sounds/selection.mp3", false);
     if (SceneFactory job = jobScene(i + 1)) {
-      eng::Engine::current().events().removeAllListeners();
       disableSceneTouch();
-      runScene(job());
+      runScene(job);
     }
     return true;
   }

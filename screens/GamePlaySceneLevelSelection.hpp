@@ -20,7 +20,6 @@ class GamePlaySceneLevelSelection : public loadAd {
 
   static constexpr int kLevels = 5;
   // The scene factory of each job, by button; a job that does not exist yet has none.
-  using SceneFactory = eng::Ref<eng::Scene> (*)();
   static SceneFactory jobScene(int level);
 
  private:

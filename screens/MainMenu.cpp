@@ -118,7 +118,7 @@ bool MainMenu::onTouchBegan(eng::Touch& touch) {
 
   if (SceneLoading::hits(parts_[Play].node, touch.location)) {
     stopAllEffect();
-    eng::Engine::current().events().removeAllListeners();
+    stopListening();
     disableSceneTouch();
     playEffect("sounds/selection.mp3", false);
     runAction(Sequence::create({Wait::create(0.1), Call::create([this] {
@@ -126,7 +126,7 @@ bool MainMenu::onTouchBegan(eng::Touch& touch) {
                                   if (heartEx1_) heartEx1_->resetSystem();
                                 }),
                                 Wait::create(0.5), Call::create([this] {
-                                  runScene(GamePlaySceneLevelSelection::createScene());
+                                  runScene(&GamePlaySceneLevelSelection::createScene);
                                 })}));
     return true;
   }

@@ -25,5 +25,5 @@ bool Policy::init() {
 void Policy::onEnterTransitionDidFinish() {
   loadAd::onEnterTransitionDidFinish();
   runAction(eng::Sequence::create(
-      {eng::Wait::create(0.4), eng::Call::create([this] { runScene(Splash::createScene()); })}));
+      {eng::Wait::create(0.4), eng::Call::create([this] { runScene(&Splash::createScene); })}));
 }

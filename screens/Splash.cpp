@@ -44,7 +44,6 @@ void Splash::showLoadingScreen() {
        eng::Wait::create(3.5333), eng::Call::create([this] {
          if (loadingTimeline_) loadingTimeline_->gotoFrameAndPause(0);
          enableSceneTouch();
-         eng::Engine::current().events().removeAllListeners();
-         runScene(MainMenu::createScene());
+         runScene(&MainMenu::createScene);
        })}));
 }

@@ -21,6 +21,13 @@ void EventDispatcher::registerListener(EventListener* listener) {
   ++listenersVersion_;
 }
 
+void EventDispatcher::forgetNodes(EventListener* listener) {
+  if (listener->node_) --listener->node_->boundListeners_;
+  if (listener->owner_) --listener->owner_->boundListeners_;
+  listener->node_ = nullptr;
+  listener->owner_ = nullptr;
+}
+
 void EventDispatcher::addListener(const Ref<EventListener>& listener, Node* node) {
   if (!listener || !node) {
     log("addListener: a listener and a node are needed; ignored");
@@ -36,7 +43,7 @@ void EventDispatcher::addListener(const Ref<EventListener>& listener, Node* node
   registerListener(listener);
 }
 
-void EventDispatcher::addListener(const Ref<EventListener>& listener, int fixedPriority) {
+void EventDispatcher::addListener(const Ref<EventListener>& listener, int fixedPriority, Node* owner) {
   if (!listener) {
     log("addListener: no listener given; ignored");
     return;
@@ -50,6 +57,8 @@ void EventDispatcher::addListener(const Ref<EventListener>& listener, int fixedP
     return;
   }
   listener->node_ = nullptr;
+  listener->owner_ = owner;
+  if (owner) ++owner->boundListeners_;
   listener->fixedPriority_ = fixedPriority;
   registerListener(listener);
 }
@@ -61,8 +70,7 @@ void EventDispatcher::removeListener(EventListener* listener) {
   Ref<EventListener> keep = *it;
   listeners_.erase(it);
   listener->registered_ = false;
-  if (listener->node_) --listener->node_->boundListeners_;
-  listener->node_ = nullptr;
+  forgetNodes(listener);
   ++listenersVersion_;
 }
 
@@ -70,8 +78,21 @@ void EventDispatcher::removeListenersForNode(Node* node) {
   if (!node || node->boundListeners_ == 0) return;
   std::vector<EventListener*> bound;
   for (auto& l : listeners_)
-    if (l->node_ == node) bound.push_back(l);
+    if (l->node_ == node || l->owner_ == node) bound.push_back(l);
   for (EventListener* l : bound) removeListener(l);
+}
+
+void EventDispatcher::removeListenersInTree(Node* root) {
+  if (!root) return;
+  auto inTree = [root](const Node* n) {
+    for (; n; n = n->parent())
+      if (n == root) return true;
+    return false;
+  };
+  std::vector<EventListener*> leaving;
+  for (auto& l : listeners_)
+    if (inTree(l->node_) || inTree(l->owner_)) leaving.push_back(l);
+  for (EventListener* l : leaving) removeListener(l);
 }
 
 void EventDispatcher::removeAllListeners() {
@@ -79,8 +100,7 @@ void EventDispatcher::removeAllListeners() {
   listeners_.clear();
   for (auto& l : all) {
     l->registered_ = false;
-    if (l->node_) --l->node_->boundListeners_;
-    l->node_ = nullptr;
+    forgetNodes(l);
   }
   ++listenersVersion_;
 }

@@ -29,10 +29,15 @@ class EventDispatcher {
   // Bound to a node: heard only while the node is on the running scene; removed when the node
   // is cleaned up or destroyed. Refused with a log line when already registered.
   void addListener(const Ref<EventListener>& listener, Node* node);
-  // Fixed priority, not tied to any node; 0 is reserved for node-bound listeners and refused.
-  void addListener(const Ref<EventListener>& listener, int fixedPriority);
+  // Fixed priority, heard whatever scene runs; 0 is reserved for node-bound listeners and refused.
+  // With an owner it is removed with the owner, like a bound one.
+  void addListener(const Ref<EventListener>& listener, int fixedPriority, Node* owner = nullptr);
   void removeListener(EventListener* listener);
+  // The listeners bound to or owned by `node`.
   void removeListenersForNode(Node* node);
+  // The listeners bound to or owned by `root` or any node below it: what a scene that is being
+  // left stops hearing, while a scene already built to follow it keeps its own.
+  void removeListenersInTree(Node* root);
   void removeAllListeners();
   std::size_t listenerCount() const;
 
@@ -51,6 +56,7 @@ class EventDispatcher {
   // Listeners of one kind in delivery order, rebuilt only when listeners or the tree changed.
   const std::vector<EventListener*>& ordered(EventListener::Kind kind);
   void registerListener(EventListener* listener);
+  void forgetNodes(EventListener* listener);
   bool isLive(const EventListener* l) const;
 
   std::vector<Ref<EventListener>> listeners_;

@@ -33,6 +33,8 @@ class EventListener : public RefCounted {
   Kind kind() const { return kind_; }
   // The node a scene-graph listener is bound to; null for fixed priority.
   Node* node() const { return node_; }
+  // The node a fixed-priority listener belongs to (it goes when that node goes); may be null.
+  Node* owner() const { return owner_; }
   int fixedPriority() const { return fixedPriority_; }
   bool isRegistered() const { return registered_; }
 
@@ -43,6 +45,7 @@ class EventListener : public RefCounted {
   friend class EventDispatcher;
   Kind kind_;
   Node* node_ = nullptr;
+  Node* owner_ = nullptr;
   int fixedPriority_ = 0;
   bool registered_ = false;
 };

@@ -207,3 +207,37 @@ TEST_F(EventsTest, AClaimStillCountsWhenTheListenerRemovesEverythingWhileClaimin
 }
 
 }  // namespace
+
+namespace {
+
+// A scene that is left stops listening; the scene built to follow it (not running yet) keeps
+// what it registered, fixed-priority listeners owned by its nodes included.
+TEST_F(EventsTest, LeavingASceneRemovesItsListenersOnlyAndOwnedOnesGoWithTheirOwner) {
+  auto next = Scene::create();
+  auto nextLayer = Layer::create();
+  next->addChild(nextLayer);
+  auto keysHeard = [this](const std::string& name) {
+    auto l = KeyboardListener::create();
+    l->onKeyReleased = [this, name](KeyCode) { heard.push_back(name); };
+    return l;
+  };
+  events().addListener(noting("leaving", true, true), child(0));
+  events().addListener(keysHeard("leaving keys"), 3, layer);
+  events().addListener(noting("next", true, true), nextLayer.get());
+  events().addListener(keysHeard("next keys"), 3, nextLayer.get());
+  events().addListener(keysHeard("unowned keys"), 5);
+
+  events().removeListenersInTree(director().runningScene());
+  EXPECT_EQ(events().listenerCount(), 3u);
+  director().replaceScene(next, 0);
+  stepFrames(2);
+  tap({5, 5});
+  events().dispatchKey(KeyCode::Back, true);
+  EXPECT_THAT(heard, testing::ElementsAre("next:began", "next:ended", "next keys", "unowned keys"));
+
+  nextLayer->removeFromParent();
+  nextLayer = nullptr;
+  EXPECT_EQ(events().listenerCount(), 1u) << "the owned key listener went with its layer";
+}
+
+}  // namespace

@@ -41,7 +41,7 @@ TEST_F(ToolkitTest, RunSceneFadesForHalfASecondAndShowsNoInterstitial) {
   auto first = createScreenScene<PlainScreen>();
   director().runWithScene(first);
   auto* screen = static_cast<PlainScreen*>(first->children()[0].get());
-  screen->runWithInterScene(createScreenScene<PlainScreen>());
+  screen->runWithInterScene(&createScreenScene<PlainScreen>);
   EXPECT_TRUE(director().isInTransition());
   stepFrames(14);
   EXPECT_TRUE(director().isInTransition());

@@ -1,0 +1,182 @@
+// A job whose scene file lacks a node it needs does not open: every node a job looks up is
+// removed in turn from a copy of its scene file, the job is asked for from the level selection,
+// and the player stays there, told which node is missing, with a selection that still answers.
+#include <gmock/gmock.h>
+#include <jansson.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "levels/GamePlaySceneCleaning.hpp"
+#include "screens/GamePlaySceneLevelSelection.hpp"
+#include "screens/MainMenu.hpp"
+#include "support/game_flow.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Job {
+  const char* name;
+  const char* button;  // on the level selection
+  const char* sceneFile;
+  std::vector<std::string> nodes;  // every node its build looks up, in order
+};
+
+const Job kJobs[] = {
+    {"Room",
+     "btn1",
+     "Level1.csb",
+     {"grid",     "grid/btn1", "grid/btn1/item", "grid/btn2", "grid/btn2/item", "grid/btn3", "grid/btn3/item",
+      "grid/btn4", "grid/btn4/item", "grid/btn5", "grid/btn5/item", "rub", "dummy", "b1", "b2", "b3", "b4",
+      "b5", "b6", "b7", "b8", "itemDrop", "cleanMachine", "spray", "dustTool", "dust1", "hand1", "dust2",
+      "hand2", "dust3", "hand3", "dust4", "hand4", "dust5", "hand5", "dustPart", "dustTool1", "mirror1",
+      "paint1", "handd1", "paint2", "handd2", "brush", "shadow", "pic"}},
+};
+
+struct Case {
+  const Job* job;
+  std::string node;  // empty: the scene file itself is cut short
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.job->name << " without " << (c.node.empty() ? "its end" : c.node); }
+
+std::vector<Case> everyCase() {
+  std::vector<Case> cases;
+  for (const Job& job : kJobs) {
+    for (const std::string& node : job.nodes) cases.push_back({&job, node});
+    cases.push_back({&job, ""});
+  }
+  return cases;
+}
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+  std::string name = std::string(info.param.job->name) + "_";
+  if (info.param.node.empty()) return name + "TruncatedFile";
+  for (char c : info.param.node) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
+
+// Removes the node at `path` ("grid/btn1/item") from a scene file's tree; false if not there.
+bool removeNode(json_t* scene, const std::string& path) {
+  json_t* parent = json_object_get(scene, "root");
+  std::size_t from = 0;
+  while (parent) {
+    const std::size_t slash = path.find('/', from);
+    const std::string name = path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+    json_t* children = json_object_get(parent, "children");
+    json_t* found = nullptr;
+    std::size_t index = 0;
+    for (; index < json_array_size(children); ++index) {
+      json_t* child = json_array_get(children, index);
+      const char* childName = json_string_value(json_object_get(child, "name"));
+      if (childName && name == childName) {
+        found = child;
+        break;
+      }
+    }
+    if (!found) return false;
+    if (slash == std::string::npos) return json_array_remove(children, index) == 0;
+    parent = found;
+    from = slash + 1;
+  }
+  return false;
+}
+
+class DamagedJobTest : public testing_support::GameFlowTest, public ::testing::WithParamInterface<Case> {
+ protected:
+  void SetUp() override {
+    GameFlowTest::SetUp();
+    shipped_ = engine().files().resourceRoot();
+  }
+
+  // The shipped asset tree with one scene file replaced: the damaged copy lies at the resource
+  // root itself, which is searched before the asset folders.
+  void useDamagedCopy(const std::string& sceneFile, const std::string& text) {
+    const fs::path root = testing_support::scratchDirectory(
+        std::string("damaged-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    for (const auto& folder : fs::directory_iterator(shipped_))
+      if (folder.is_directory()) fs::create_directory_symlink(folder.path(), root / folder.path().filename());
+    std::ofstream(root / sceneFile, std::ios::binary) << text;
+    engine().files().setResourceRoot(root);
+  }
+
+  std::string shippedText(const std::string& sceneFile) {
+    std::ifstream in(shipped_ / "scenes" / sceneFile, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  GamePlaySceneLevelSelection* toSelection() {
+    director().runWithScene(GamePlaySceneLevelSelection::createScene());
+    stepUntil(director().time() + 2.0);
+    return screen<GamePlaySceneLevelSelection>();
+  }
+
+  eng::Node* named(const std::string& name) {
+    eng::Node* found = nullptr;
+    director().runningScene()->visitInDrawOrder([&](eng::Node& n) {
+      if (!found && n.name() == name) found = &n;
+    });
+    return found;
+  }
+
+  fs::path shipped_;
+};
+
+TEST_F(DamagedJobTest, TheTableNamesEveryNodeEachJobLooksUp) {
+  for (const Job& job : kJobs) {
+    SCOPED_TRACE(job.name);
+    ASSERT_TRUE(toSelection());
+    tapNode(named(job.button));
+    ASSERT_TRUE(stepUntilScreen<JobScene>());
+    EXPECT_EQ(screen<JobScene>()->sceneFile(), std::string(job.sceneFile));
+    EXPECT_EQ(screen<JobScene>()->neededNodes(), job.nodes);
+    EXPECT_EQ(logCount("missing"), 0);
+  }
+}
+
+class DamagedJobCase : public DamagedJobTest {};
+
+TEST_P(DamagedJobCase, DoesNotOpenAndTheSelectionStillAnswers) {
+  const Case& c = GetParam();
+  std::string text = shippedText(c.job->sceneFile);
+  if (c.node.empty()) {
+    text.resize(text.size() / 2);
+  } else {
+    json_error_t error;
+    json_t* scene = json_loads(text.c_str(), 0, &error);
+    ASSERT_NE(scene, nullptr) << error.text;
+    ASSERT_TRUE(removeNode(scene, c.node)) << "no " << c.node << " in " << c.job->sceneFile;
+    char* dumped = json_dumps(scene, JSON_COMPACT);
+    text = dumped;
+    free(dumped);
+    json_decref(scene);
+  }
+  useDamagedCopy(c.job->sceneFile, text);
+
+  ASSERT_TRUE(toSelection());
+  tapNode(named(c.job->button));
+  stepUntil(director().time() + 1.0);
+  EXPECT_TRUE(screen<GamePlaySceneLevelSelection>()) << "the player stays where they were";
+  EXPECT_FALSE(director().isInTransition());
+  if (c.node.empty()) {
+    EXPECT_EQ(logCount(std::string("\"") + c.job->sceneFile + "\" could not be loaded; the job does not open"), 1);
+  } else {
+    EXPECT_EQ(logCount("missing node: \"" + c.node + "\" in \"" + c.job->sceneFile + "\""), 1);
+    EXPECT_EQ(logCount("missing node"), 1) << "one line for the node, none for what hangs under it";
+    EXPECT_EQ(logCount("the job does not open"), 1);
+  }
+
+  // The selection answers: the same button is refused again, and home leads to the menu.
+  tapNode(named(c.job->button));
+  stepUntil(director().time() + 1.0);
+  EXPECT_EQ(logCount("the job does not open"), 2);
+  tapNode(named("home"));
+  EXPECT_TRUE(stepUntilScreen<MainMenu>());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryNeededNode, DamagedJobCase, ::testing::ValuesIn(everyCase()), caseName);
+
+}  // namespace

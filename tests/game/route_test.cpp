@@ -1,0 +1,181 @@
+// Every route between screens, each followed by a touch in the screen it reached: a screen that
+// comes up but no longer answers is the worst fault a child can meet.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ads/mainAd.hpp"
+#include "levels/GamePlaySceneCleaning.hpp"
+#include "screens/GamePlaySceneLevelSelection.hpp"
+#include "screens/MainMenu.hpp"
+#include "support/game_flow.hpp"
+
+namespace {
+
+class RouteTest;
+
+struct Step {
+  std::string what;
+  std::function<void(RouteTest&)> run;
+};
+
+struct Route {
+  const char* name;
+  std::vector<Step> steps;
+};
+
+void PrintTo(const Route& route, std::ostream* os) { *os << route.name; }
+
+class RouteTest : public testing_support::GameFlowTest, public ::testing::WithParamInterface<Route> {
+ public:
+  void SetUp() override {
+    GameFlowTest::SetUp();
+    audio().setObserver(nullptr);
+  }
+
+  // The first node of that name in the running scene, in drawing order.
+  eng::Node* named(const std::string& name) {
+    eng::Node* found = nullptr;
+    if (eng::Scene* scene = director().runningScene())
+      scene->visitInDrawOrder([&](eng::Node& n) {
+        if (!found && n.name() == name) found = &n;
+      });
+    return found;
+  }
+  int effectsHeard(const std::string& file) {
+    int n = 0;
+    for (const auto& e : audio().playedEffects()) n += e.file == file;
+    return n;
+  }
+
+  using GameFlowTest::director;
+  using GameFlowTest::launch;
+  using GameFlowTest::pressBack;
+  using GameFlowTest::screen;
+  using GameFlowTest::stepUntilScreen;
+  using GameFlowTest::tapNode;
+  void waitFor(double seconds) {
+    const double until = director().time() + seconds;
+    while (!director().hasEnded() && director().time() + 1e-9 < until) director().stepFrame();
+  }
+};
+
+// ---- the steps a route is made of -------------------------------------------------------------
+
+Step launchToMenu() {
+  return {"launch to the menu", [](RouteTest& t) {
+            t.launch();
+            ASSERT_TRUE(t.stepUntilScreen<MainMenu>());
+            t.waitFor(2.5);  // its buttons arrive
+          }};
+}
+
+Step tapOn(const std::string& name) {
+  return {"tap " + name, [name](RouteTest& t) {
+            eng::Node* node = t.named(name);
+            ASSERT_NE(node, nullptr) << "no \"" << name << "\" on stage";
+            t.tapNode(node);
+            t.waitFor(0.1);
+          }};
+}
+
+template <class Screen>
+Step arrive(const char* screenName, double settle) {
+  return {std::string("arrive at ") + screenName, [settle](RouteTest& t) {
+            ASSERT_TRUE(t.stepUntilScreen<Screen>()) << "never arrived";
+            t.waitFor(settle);  // its opening, until it can be played
+          }};
+}
+
+Step stillOn(const char* screenName, std::function<bool(RouteTest&)> on) {
+  return {std::string("still on ") + screenName, [on](RouteTest& t) {
+            t.waitFor(1.0);
+            EXPECT_TRUE(on(t));
+            EXPECT_FALSE(t.director().isInTransition());
+          }};
+}
+
+Step pressBack() {
+  return {"press back", [](RouteTest& t) {
+            t.pressBack();
+            t.waitFor(1.0);
+          }};
+}
+
+Step exitConfirmation(bool open) {
+  return {open ? "the exit confirmation opens" : "the exit confirmation is closed", [open](RouteTest& t) {
+            MainMenu* menu = t.screen<MainMenu>();
+            ASSERT_NE(menu, nullptr);
+            EXPECT_EQ(menu->overlay()->isExitOpen(), open);
+          }};
+}
+
+Step waitSeconds(double seconds) {
+  return {"wait", [seconds](RouteTest& t) { t.waitFor(seconds); }};
+}
+
+Step heard(const char* file, int times) {
+  return {std::string("heard ") + file, [file, times](RouteTest& t) { EXPECT_EQ(t.effectsHeard(file), times); }};
+}
+
+// The room's first step answers: the bin's slot takes the touch and stops being ready.
+Step roomAnswers() {
+  return {"the room's bin slot answers", [](RouteTest& t) {
+            auto* room = t.screen<GamePlaySceneCleaning>();
+            ASSERT_NE(room, nullptr);
+            ASSERT_TRUE(room->isSlotReady(1));
+            t.tapNode(room->root()->getChildByPath("grid/btn1"));
+            EXPECT_FALSE(room->isSlotReady(1));
+          }};
+}
+
+Step quits() {
+  return {"the game quits", [](RouteTest& t) { EXPECT_TRUE(t.director().hasEnded()); }};
+}
+
+const auto toSelection = arrive<GamePlaySceneLevelSelection>("the level selection", 2.0);
+const auto toMenu = arrive<MainMenu>("the main menu", 2.5);
+const auto toRoom = arrive<GamePlaySceneCleaning>("the room", 4.5);
+
+std::vector<Step> then(std::vector<Step> a, const std::vector<Step>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const std::vector<Step> kToRoom = {launchToMenu(), tapOn("play"), toSelection, tapOn("btn1"), toRoom};
+
+const Route kRoutes[] = {
+    {"MenuToSelection", {launchToMenu(), tapOn("play"), toSelection, tapOn("btn1"), toRoom, roomAnswers()}},
+    {"SelectionHomeToMenu", {launchToMenu(), tapOn("play"), toSelection, tapOn("home"), toMenu, tapOn("play"),
+                             toSelection, tapOn("btn1"), toRoom}},
+    {"RoomHomeToMenuThenPlay",
+     then(kToRoom, {tapOn("home"), toMenu, tapOn("play"), toSelection, tapOn("btn1"), toRoom, roomAnswers()})},
+    {"RoomHomeToMenuThenBackKey",
+     then(kToRoom, {tapOn("home"), toMenu, pressBack(), exitConfirmation(true), tapOn("no"), waitSeconds(0.6),
+                    exitConfirmation(false), tapOn("play"), toSelection})},
+    // The reception desk is not there yet: next answers with its sound and the room stays.
+    {"RoomNext", then(kToRoom, {tapOn("next"), heard("sounds/selection.mp3", 3),
+                                stillOn("the room", [](RouteTest& t) { return t.screen<GamePlaySceneCleaning>(); }),
+                                roomAnswers()})},
+    {"ExitConfirmationNoToMenu", {launchToMenu(), pressBack(), exitConfirmation(true), tapOn("no"),
+                                  waitSeconds(0.6), exitConfirmation(false), tapOn("play"), toSelection}},
+    {"ExitConfirmationBackToMenu", {launchToMenu(), pressBack(), exitConfirmation(true), pressBack(),
+                                    exitConfirmation(false), tapOn("play"), toSelection}},
+    {"ExitConfirmationYesQuits", {launchToMenu(), pressBack(), exitConfirmation(true), tapOn("yes"), quits()}},
+};
+
+TEST_P(RouteTest, TheScreenReachedAnswers) {
+  for (const Step& step : GetParam().steps) {
+    SCOPED_TRACE(step.what);
+    step.run(*this);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_EQ(logCount("missing"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRoute, RouteTest, ::testing::ValuesIn(kRoutes),
+                         [](const ::testing::TestParamInfo<Route>& info) { return std::string(info.param.name); });
+
+}  // namespace
