@@ -10,6 +10,7 @@
 
 #include "core/SettingsKeys.hpp"
 #include "engine/base/log.hpp"
+#include "engine/base/text_excerpt.hpp"
 #include "engine/platform/engine.hpp"
 
 namespace HostBridge {
@@ -37,11 +38,13 @@ void returnFromUnity(int value) {
 }
 
 void returnFromBanner(int height) {
-  // A height the screen cannot hold would collapse or flip every screen laid out after it.
+  // Every screen laid out after it is squashed into what the banner leaves: the game keeps at
+  // least half of the screen's height (exactly half is fine), or it would be too small to play.
   const eng::View& view = eng::Engine::current().view();
   const int screenHeight = static_cast<int>(view.scaleY() * view.designSize().height);
-  if (height < 0 || height >= screenHeight) {
-    eng::log("returnFromBanner: banner height %d does not fit a screen %d pixels high; ignored",
+  if (height < 0 || height > screenHeight / 2) {
+    eng::log("returnFromBanner: banner height %d does not fit a screen %d pixels high (the game "
+             "keeps at least half of it); ignored",
              height, screenHeight);
     return;
   }
@@ -64,7 +67,8 @@ std::string envelope(const std::string& name, const Params* params) {
   }
   char* text = json_dumps(root.get(), JSON_COMPACT | JSON_ENSURE_ASCII | JSON_PRESERVE_ORDER);
   if (!text) {
-    eng::log("host message %s could not be written (text that is not UTF-8?); not sent", name.c_str());
+    eng::log("host message %s could not be written (text that is not UTF-8?); not sent",
+             eng::excerpt(name).c_str());
     return {};
   }
   std::string out(text);
@@ -100,7 +104,8 @@ void receive(const std::string& json) {
   if (!bundleid) return;
   int value = 0;
   if (!decimal(bundleid, value)) {
-    eng::log("%s: bundleid \"%s\" is not a decimal integer; ignored", method.c_str(), bundleid);
+    eng::log("%s: bundleid \"%s\" is not a decimal integer; ignored", method.c_str(),
+             eng::excerpt(bundleid).c_str());
     return;
   }
   if (method == "returnFromUnity")

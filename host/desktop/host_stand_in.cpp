@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "engine/base/log.hpp"
+#include "engine/base/text_excerpt.hpp"
 #include "host/desktop/photo_gallery.hpp"
 
 namespace desktop {
@@ -26,12 +27,12 @@ void HostStandIn::install() {
 }
 
 void HostStandIn::post(const std::string& json) {
-  eng::log("host: to the game: %s", json.c_str());
+  eng::log("host: to the game: %s", eng::excerpt(json).c_str());
   engine_.host().post(json);
 }
 
 void HostStandIn::receive(const std::string& json) {
-  eng::log("host: from the game: %s", json.c_str());
+  eng::log("host: from the game: %s", eng::excerpt(json).c_str());
   json_t* root = json_loadb(json.data(), json.size(), 0, nullptr);
   const char* name = json_string_value(json_object_get(root, "calling_method_name"));
   const std::string method = name ? name : "";

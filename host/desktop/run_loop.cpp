@@ -209,10 +209,12 @@ int runGame(const Options& o, const fs::path& assetRoot, std::vector<ScriptFile>
       nextSecondShot += 1.0;
     }
     urls.reap();
-    if (window) {
-      if (traceFile) traceFile->flush();
-      pacer.wait(director.animationInterval());
+    // Once a frame, so a run that dies keeps its trace up to the frame before.
+    if (traceFile && !traceFile->flush()) {
+      status = 1;
+      break;
     }
+    if (window) pacer.wait(director.animationInterval());
   }
   if (!window) {
     std::signal(SIGINT, SIG_DFL);
@@ -256,7 +258,12 @@ int runDesktop(const Options& o, const fs::path& assetRoot) {
       return 2;
     }
   }
-  const int status = runGame(o, assetRoot, std::move(scripts), traceFile.get());
+  int status = runGame(o, assetRoot, std::move(scripts), traceFile.get());
+  // A trace with lines missing must not pass for a whole one.
+  if (traceFile && !traceFile->flush()) {
+    std::fprintf(stderr, "bellhop: %s\n", traceFile->error().c_str());
+    if (status == 0) status = 1;
+  }
   SDL_Quit();
   return status;
 }

@@ -10,7 +10,8 @@
 namespace desktop {
 
 // `assetRoot` is the runtime asset tree. Returns the exit status: 0 for a run that ended
-// normally, 2 for a bad script (or trace file), 1 when the host could not run.
+// normally, 2 for a bad script (or trace file), 1 when the host could not run or the trace
+// could not be written.
 int runDesktop(const Options& options, const std::filesystem::path& assetRoot);
 
 }  // namespace desktop

@@ -16,8 +16,9 @@ struct ScriptFile {
   std::vector<Command> commands;
 };
 
-// Nothing, with `error` the whole message to print, when the file cannot be read
-// ("bellhop: cannot read the script …") or does not parse ("FILE:LINE: what").
+// Nothing, with `error` the whole message to print, when the file cannot be read ("bellhop:
+// cannot read the script FILE: no such file", or a folder, a FIFO, a device …) or does not
+// parse ("FILE:LINE: what").
 std::optional<ScriptFile> loadScriptFile(const std::filesystem::path& file, std::string& error);
 
 }  // namespace desktop

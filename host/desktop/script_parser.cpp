@@ -16,6 +16,7 @@ namespace {
 constexpr double kLongestTime = 86400.0;
 constexpr double kFarthest = 100000.0;  // view points; far beyond any screen
 constexpr std::uint64_t kMostSteps = 10000;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool isSpace(char c) {
   return c == ' ' || c == '\t';
@@ -346,6 +347,8 @@ std::string ScriptPoint::pathText() const {
 ScriptParse parseScript(std::string_view text) {
   ScriptParse out;
   ScriptState state;
+  // Some editors start a UTF-8 file with a byte-order mark.
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   int number = 0;
   for (std::size_t start = 0; start < text.size();) {
     ++number;

@@ -3,10 +3,20 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/base/text_excerpt.hpp"
+
 namespace desktop {
 namespace {
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
+}
+// One well-formed UTF-8 character that shows: not a control character (C0, DEL, C1), nor the
+// invisible byte-order mark.
+bool printable(std::string_view character) {
+  const unsigned char lead = static_cast<unsigned char>(character[0]);
+  if (character.size() == 1) return lead >= 0x20 && lead < 0x7f;
+  if (lead == 0xC2) return static_cast<unsigned char>(character[1]) >= 0xA0;
+  return character != "\xEF\xBB\xBF";
 }
 }  // namespace
 
@@ -44,11 +54,13 @@ std::optional<std::uint64_t> readUnsigned(std::string_view text) {
 std::string quoteText(std::string_view text) {
   constexpr std::size_t kLongest = 40;
   std::string out = "\"";
-  for (std::size_t i = 0; i < text.size() && i < kLongest; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    out += (c >= 0x20 && c < 0x7f) ? static_cast<char>(c) : '?';
+  std::size_t i = 0;
+  for (std::size_t shown = 0; i < text.size() && shown < kLongest; ++shown) {
+    const std::size_t length = eng::utf8CharLength(text.substr(i));
+    out += length && printable(text.substr(i, length)) ? text.substr(i, length) : "?";
+    i += length ? length : 1;
   }
-  if (text.size() > kLongest) out += "...";
+  if (i < text.size()) out += "...";
   out += '"';
   return out;
 }

@@ -15,8 +15,8 @@ std::optional<double> readDecimal(std::string_view text, bool allowNegative = fa
 // Digits only.
 std::optional<std::uint64_t> readUnsigned(std::string_view text);
 
-// A piece of outside text fit to quote in a message: at most 40 characters, with anything
-// unprintable shown as '?'.
+// A piece of outside text fit to quote in a message: at most 40 characters, UTF-8 as it is,
+// with control characters and bytes that are not UTF-8 shown as '?'.
 std::string quoteText(std::string_view text);
 
 }  // namespace desktop

@@ -9,16 +9,18 @@ constexpr std::size_t kBufferBytes = 256 * 1024;
 }
 
 std::unique_ptr<TraceFile> TraceFile::open(const std::string& where, std::string& error) {
-  if (where == "-") return std::unique_ptr<TraceFile>(new TraceFile(stdout, false));
+  if (where == "-")
+    return std::unique_ptr<TraceFile>(new TraceFile(stdout, false, "standard output"));
   std::FILE* file = std::fopen(where.c_str(), "w");
   if (!file) {
     error = "cannot write the trace to " + where + ": " + std::strerror(errno);
     return nullptr;
   }
-  return std::unique_ptr<TraceFile>(new TraceFile(file, true));
+  return std::unique_ptr<TraceFile>(new TraceFile(file, true, where));
 }
 
-TraceFile::TraceFile(std::FILE* file, bool owned) : file_(file), owned_(owned) {
+TraceFile::TraceFile(std::FILE* file, bool owned, std::string name)
+    : file_(file), owned_(owned), name_(std::move(name)) {
   buffer_.reserve(kBufferBytes + 4096);
 }
 
@@ -28,15 +30,24 @@ TraceFile::~TraceFile() {
 }
 
 void TraceFile::write(std::string_view line) {
+  if (!error_.empty()) return;
   buffer_.append(line);
   buffer_ += '\n';
   if (buffer_.size() >= kBufferBytes) flush();
 }
 
-void TraceFile::flush() {
-  if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+bool TraceFile::flush() {
+  if (!error_.empty()) return false;
+  if (buffer_.empty()) return true;
+  errno = 0;
+  const bool written = std::fwrite(buffer_.data(), 1, buffer_.size(), file_) == buffer_.size() &&
+                       std::fflush(file_) == 0;
   buffer_.clear();
-  std::fflush(file_);
+  if (!written) {
+    error_ = "cannot write the trace to " + name_ + ": " +
+             (errno ? std::strerror(errno) : "write error");
+  }
+  return written;
 }
 
 }  // namespace desktop

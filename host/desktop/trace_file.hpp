@@ -1,6 +1,6 @@
 // Where trace lines go: a file or standard output, gathered in memory and written in large
-// pieces so tracing costs the run little. Flushed when asked (every frame in a window) and when
-// closed.
+// pieces so tracing costs the run little. Flushed when asked (every frame, so a run that dies
+// keeps what its frames traced) and when closed.
 #pragma once
 
 #include <cstdio>
@@ -19,12 +19,17 @@ class TraceFile {
   TraceFile& operator=(const TraceFile&) = delete;
 
   void write(std::string_view line);
-  void flush();
+  // Writes out what is gathered. False once a write has failed (a full disk): the trace is
+  // incomplete, error() says why, and every later line is dropped.
+  bool flush();
+  const std::string& error() const { return error_; }
 
  private:
-  TraceFile(std::FILE* file, bool owned);
+  TraceFile(std::FILE* file, bool owned, std::string name);
   std::FILE* file_;
   bool owned_;
+  std::string name_;   // for the message
+  std::string error_;  // empty while every write has worked
   std::string buffer_;
 };
 

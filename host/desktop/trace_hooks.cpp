@@ -22,8 +22,12 @@ TraceHooks::TraceHooks(eng::Engine& engine, TraceWriter& trace) : engine_(engine
       [&trace](const std::string& key, const eng::SettingValue& value) { trace.set(key, value); });
   engine.setCaptureObserver(
       [&trace](bool ok, const std::string& path) { trace.capture(path, ok); });
-  // The engine still prints every line to standard error.
-  previousLogHook_ = eng::setLogHook([&trace](std::string_view line) { trace.log(line); });
+  // The engine still prints every line to standard error, and a hook set before (a test's)
+  // still hears every line.
+  previousLogHook_ = eng::setLogHook([this, &trace](std::string_view line) {
+    trace.log(line);
+    if (previousLogHook_) previousLogHook_(line);
+  });
 }
 
 TraceHooks::~TraceHooks() {

@@ -1,6 +1,6 @@
 // Connects a trace writer to everything the engine reports: the host channel both ways, scene
-// changes, audio requests, settings writes, captures and the log. Touches, keys and addresses
-// are traced by the host parts that handle them.
+// changes, audio requests, settings writes, captures and the log (passed on to the hook that
+// was there before). Touches, keys and addresses are traced by the host parts that handle them.
 #pragma once
 
 #include "engine/base/log.hpp"

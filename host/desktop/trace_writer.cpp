@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/base/text_excerpt.hpp"
+
 namespace desktop {
 namespace {
 
@@ -34,6 +36,35 @@ json_t* text(std::string_view s) {
   }
   json_t* j = json_stringn(clean.data(), clean.size());
   return j ? j : json_string("");
+}
+
+// A host message's values as the trace shows them: every string in it cut like the message's
+// text, so a megabyte parameter does not make a megabyte line. A new reference.
+json_t* withShortStrings(json_t* value) {
+  if (json_is_string(value) && json_string_length(value) > eng::kExcerptBytes) {
+    const std::string cut =
+        eng::excerpt(std::string_view(json_string_value(value), json_string_length(value)));
+    return json_stringn(cut.data(), cut.size());
+  }
+  if (json_is_object(value)) {
+    json_t* copy = json_object();
+    const char* key;
+    json_t* member;
+    json_object_foreach(value, key, member) {
+      json_object_set_new(copy, key, withShortStrings(member));
+    }
+    return copy;
+  }
+  if (json_is_array(value)) {
+    json_t* copy = json_array();
+    std::size_t i;
+    json_t* item;
+    json_array_foreach(value, i, item) {
+      json_array_append_new(copy, withShortStrings(item));
+    }
+    return copy;
+  }
+  return json_incref(value);
 }
 
 // Game time to the microsecond; positions and volumes to a thousandth.
@@ -156,6 +187,13 @@ struct TraceWriter::Line {
     json_decref(j);
     return *this;
   }
+  // A value of a host message, its strings cut.
+  Line& hostValue(json_t* value) {
+    json_t* shown = withShortStrings(value);
+    json(shown);
+    json_decref(shown);
+    return *this;
+  }
 };
 
 TraceWriter::TraceWriter(Sink sink, Clock clock)
@@ -177,11 +215,11 @@ void TraceWriter::emit() {
 void TraceWriter::hostOut(const std::string& json) {
   if (closed_) return;
   Line& l = begin("host.out");
-  l.key("json").string(json);
+  l.key("json").string(eng::excerpt(json));
   if (json_t* root = json_loadb(json.data(), json.size(), 0, nullptr)) {
-    if (json_t* name = json_object_get(root, "calling_method_name")) l.key("name").json(name);
+    if (json_t* name = json_object_get(root, "calling_method_name")) l.key("name").hostValue(name);
     if (json_t* params = json_object_get(root, "calling_method_params"))
-      l.key("params").json(params);
+      l.key("params").hostValue(params);
     json_decref(root);
   }
   emit();
@@ -189,7 +227,7 @@ void TraceWriter::hostOut(const std::string& json) {
 
 void TraceWriter::hostIn(const std::string& json) {
   if (closed_) return;
-  begin("host.in").key("json").string(json);
+  begin("host.in").key("json").string(eng::excerpt(json));
   emit();
 }
 

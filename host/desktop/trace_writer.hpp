@@ -26,6 +26,7 @@ class TraceWriter {
   TraceWriter(const TraceWriter&) = delete;
   TraceWriter& operator=(const TraceWriter&) = delete;
 
+  // A host message; a text (or a string in it) longer than eng::kExcerptBytes is cut.
   void hostOut(const std::string& json);
   void hostIn(const std::string& json);
   void sceneEnter(const std::string& screen);

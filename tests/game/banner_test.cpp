@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "core/HostBridge.hpp"
 #include "core/SettingsKeys.hpp"
 #include "core/ScreenFactory.hpp"
 #include "core/loadAd.hpp"
@@ -38,6 +39,25 @@ TEST_F(BannerTest, KnownHeightSquashesTheScreenAndShowsTheBanner) {
   screen->setSceneScale(screen);  // set, not multiplied
   EXPECT_FLOAT_EQ(screen->scaleY(), 0.875f);
   EXPECT_THAT(sentNames(), ElementsAre("showAd", "showAd"));
+}
+
+// The host's answer, laid out: a banner may take up to half of the 720-pixel screen; a taller
+// one is ignored, so the screen keeps its full height and no banner shows.
+TEST_F(BannerTest, TheAnsweredHeightSquashesTheScreenOnlyWhileTheGameKeepsHalfOfIt) {
+  const std::pair<int, float> cases[] = {{90, 0.875f}, {359, 361.f / 720}, {360, 0.5f},
+                                         {361, 1.f},   {719, 1.f},         {720, 1.f}};
+  for (const auto& [height, scale] : cases) {
+    SCOPED_TRACE(height);
+    keys::write(keys::scaleY, false);
+    sent.clear();
+    HostBridge::receive(
+        R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":")" +
+        std::to_string(height) + "\"}}");
+    screen->setScaleY(1.f);
+    screen->setSceneScale(screen);
+    EXPECT_FLOAT_EQ(screen->scaleY(), scale);
+    EXPECT_EQ(sentNames().size(), scale < 1.f ? 2u : 0u) << "hideAd, then showAd when laid out";
+  }
 }
 
 TEST_F(BannerTest, ZeroHeightKeepsFullHeightButStillShowsTheBanner) {

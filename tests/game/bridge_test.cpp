@@ -103,6 +103,13 @@ TEST_F(BridgeTest, WhatChangesNothing) {
        "banner height -90 does not fit a screen 720 pixels high"},
       {"height of the whole screen", R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"720"}})",
        "banner height 720 does not fit"},
+      {"height leaving the game less than half", R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"361"}})",
+       "banner height 361 does not fit a screen 720 pixels high"},
+      {"height leaving the game one pixel", R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":"719"}})",
+       "banner height 719 does not fit"},
+      {"a megabyte bundleid", R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":")" +
+                                  std::string(1 << 20, '7') + "\"}}",
+       " (1048576 bytes)\" is not a decimal integer; ignored"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -112,8 +119,22 @@ TEST_F(BridgeTest, WhatChangesNothing) {
     EXPECT_TRUE(writes.empty());
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(logCount(c.logLine), 1);
+    for (const std::string& line : logs) EXPECT_LT(line.size(), 300u) << "a readable line";
   }
   EXPECT_EQ(engine().settings().getInt("adData", -1), -1);
+}
+
+// The game keeps at least half of the screen: on 720 pixels a banner of up to 360 is laid out.
+TEST_F(BridgeTest, ReturnFromBannerTakesHeightsThatLeaveTheGameHalfTheScreen) {
+  for (const int height : {0, 1, 359, 360}) {
+    SCOPED_TRACE(height);
+    writes.clear();
+    sent.clear();
+    receive(R"({"calling_method_name":"returnFromBanner","calling_method_params":{"bundleid":")" +
+            std::to_string(height) + "\"}}");
+    EXPECT_EQ(engine().settings().getInt("adData", -1), height);
+    EXPECT_THAT(sent, ElementsAre(R"({"calling_method_name":"hideAd"})"));
+  }
 }
 
 TEST_F(BridgeTest, MessagesPostedFromAnotherThreadArriveAtTheNextFrame) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "engine/base/log.hpp"
@@ -100,6 +101,27 @@ TEST_F(HostStandInTest, LogsEveryMessageBothWaysAndIgnoresWhatItDoesNotKnow) {
           R"(host: to the game: {"calling_method_name":"returnFromUnity"})"));
   deliver();
   EXPECT_THAT(received, ElementsAre(R"({"calling_method_name":"returnFromUnity"})"));
+}
+
+TEST_F(HostStandInTest, AMegabyteMessageIsLoggedCutShortAndStillHandled) {
+  make(90);
+  const std::string big(1 << 20, 'z');
+  const std::string request = std::string(kBannerRequest, std::strlen(kBannerRequest) - 2) +
+                              R"(,"pad":")" + big + "\"}}";
+  const std::string answer = R"({"calling_method_name":"returnFromUnity","pad":")" + big + "\"}";
+  gameSends(request);
+  host->post(answer);
+  ASSERT_EQ(logs.size(), 3u);
+  for (const std::string& line : logs) ASSERT_LT(line.size(), 300u) << line.substr(0, 300);
+  EXPECT_THAT(logs[0], testing::StartsWith("host: from the game: " + request.substr(0, 100)));
+  EXPECT_THAT(logs[0], testing::EndsWith(" (" + std::to_string(request.size()) + " bytes)"));
+  EXPECT_THAT(logs[1],
+              testing::StartsWith(R"(host: to the game: {"calling_method_name":"returnFromBanner")"));
+  EXPECT_THAT(logs[2], testing::EndsWith(" (" + std::to_string(answer.size()) + " bytes)"));
+  deliver();
+  ASSERT_EQ(received.size(), 2u) << "the banner request is still answered";
+  EXPECT_THAT(received[0], testing::HasSubstr(R"("bundleid":"90")"));
+  EXPECT_EQ(received[1], answer) << "the message itself is passed on whole";
 }
 
 TEST_F(HostStandInTest, TheBannerStripShowsBetweenShowAdAndHideAd) {

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 #include "engine/base/log.hpp"
 #include "engine/base/random.hpp"
@@ -108,6 +109,25 @@ TEST_F(RunLoopTest, TheGameClockStandsStillInTheBackgroundWhileTheScriptGoesOn) 
   const auto all = events();
   EXPECT_DOUBLE_EQ(all.back().t, 0.4)
       << "0.2 s before and after; the second in between is not game time";
+}
+
+// A run that dies loses nothing its frames traced: by the time the next frame's commands run,
+// the file holds every line so far. Read from the log, in the middle of the run.
+TEST_F(RunLoopTest, EachFramesTraceIsOnDiskBeforeTheNextFrame) {
+  std::optional<std::string> onDisk;
+  auto previous = eng::setLogHook([&](std::string_view line) {
+    if (line == R"(host: to the game: {"mark":1})") {
+      std::ifstream in(dir / "trace.jsonl");
+      onDisk.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+  });
+  const int status = run({}, "wait 0.5\nkey back\nwait 0.1\nhost {\"mark\":1}\nwait 0.1\n");
+  eng::setLogHook(std::move(previous));
+  ASSERT_EQ(status, 0);
+  ASSERT_TRUE(onDisk) << "the host line was logged";
+  EXPECT_THAT(*onDisk, testing::HasSubstr("\n" R"({"t":0.5,"ev":"key","key":"back"})" "\n"));
+  EXPECT_THAT(*onDisk, testing::Not(testing::HasSubstr("mark"))) << "read before its own line";
+  EXPECT_EQ(events().back().line, R"({"t":0.7,"ev":"quit","status":0})");
 }
 
 TEST_F(RunLoopTest, ABadScriptStopsBeforeAnythingRuns) {

@@ -137,6 +137,32 @@ TEST(ScriptParser, KeepsEachLinesTextAndComment) {
   }
 }
 
+TEST(ScriptParser, TakesAByteOrderMarkAtTheStartOnly) {
+  struct Case {
+    const char* text;
+    std::size_t commands;  // with the first one "wait 1"
+    int errorLine;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBFwait 1\ntap 1,2", 2, 0, ""},
+      {"\xEF\xBB\xBFwait 1 # a comment\r\n", 1, 0, ""},
+      {"\xEF\xBB\xBF", 0, 0, ""},
+      {"wait 1\n\xEF\xBB\xBFwait 2", 0, 2, "unknown command \"?wait\""},
+      {"\xEF\xBB\xBF\xEF\xBB\xBFwait 1", 0, 1, "unknown command \"?wait\""},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = parseScript(c.text);
+    EXPECT_EQ(parsed.error.line, c.errorLine) << c.text;
+    EXPECT_EQ(parsed.error.message, c.message) << c.text;
+    ASSERT_EQ(parsed.commands.size(), c.commands) << c.text;
+    if (c.commands) {
+      EXPECT_EQ(parsed.commands[0].line, 1);
+      EXPECT_EQ(parsed.commands[0].text, "wait 1");
+    }
+  }
+}
+
 struct BadScript {
   const char* text;
   int line;
@@ -209,6 +235,12 @@ TEST(ScriptParser, StopsAtTheFirstBadLineWithItsNumber) {
       {"background\ntap 1,1", 2, "tap: the game is in the background (foreground first)"},
       {"background\nkey back", 2, "key: the game is in the background (foreground first)"},
       {"tap \x01\x02", 1, "\"\x3f\x3f\" is not a point: x,y in view points, or @name or @a/b"},
+      {"hüpf 1", 1, "unknown command \"hüpf\""},
+      {"tap 1;2€", 1, "\"1;2€\" is not a point: x,y in view points, or @name or @a/b"},
+      {"key ホーム", 1, "unknown key \"ホーム\" (back or backspace)"},
+      {"tap a\xC2\x85\xC3", 1, "\"a??\" is not a point: x,y in view points, or @name or @a/b"},
+      {"ääääääääääääääääääääääääääääääääääääääääää 1", 1,
+       "unknown command \"ääääääääääääääääääääääääääääääääääääääää...\""},
       {"frobnicate-the-whole-thing-with-a-very-long-name-indeed 1", 1,
        "unknown command \"frobnicate-the-whole-thing-with-a-very-l...\""},
   };

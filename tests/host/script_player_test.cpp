@@ -143,6 +143,18 @@ TEST_F(ScriptPlayerTest, AMissingNodeStopsTheScriptNamingTheLine) {
   EXPECT_THAT(target.calls, ElementsAre("0:began 1,1", "0:ended 1,1")) << "nothing after it runs";
 }
 
+TEST_F(ScriptPlayerTest, AMissingNodeIsNamedAsWritten) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"tap @Knöpfchen", "no node \"Knöpfchen\""},
+      {"tap @メニュー/再生", "no node \"メニュー/再生\""},
+      {"tap @a\x01" "b", "no node \"a?b\""},
+  };
+  for (const auto& [line, named] : cases) {
+    play(line);
+    EXPECT_EQ(player->error(), std::string("test.script:1: ") + named + " in the running scene");
+  }
+}
+
 TEST_F(ScriptPlayerTest, AShotThatCannotBeWrittenStopsTheScript) {
   target.shotProblem = "disk full";
   play("shot a.png\nkey back");

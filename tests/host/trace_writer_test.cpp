@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <jansson.h>
 
 #include <functional>
 
@@ -97,6 +98,26 @@ TEST_F(TraceWriterTest, WritesEachEventAsOneCompactObject) {
     ASSERT_EQ(lines.size(), 1u) << c.expected;
     EXPECT_EQ(lines[0], c.expected);
   }
+}
+
+TEST_F(TraceWriterTest, AMegabyteHostMessageIsCutShortWithItsLengthAndKeepsItsName) {
+  const std::string big(1 << 20, 'z');
+  const std::string out =
+      R"({"calling_method_name":"savePhoto","calling_method_params":{"file":")" + big + "\"}}";
+  const std::string in = "{\"pad\":\"" + big + "\"}";
+  trace.hostOut(out);
+  trace.hostIn(in);
+  ASSERT_EQ(lines.size(), 2u);
+  for (const std::string& line : lines) {
+    ASSERT_LT(line.size(), 600u) << line.substr(0, 600);
+    json_t* parsed = json_loads(line.c_str(), 0, nullptr);
+    EXPECT_TRUE(json_is_object(parsed)) << "still one JSON object: " << line.substr(0, 600);
+    json_decref(parsed);
+  }
+  EXPECT_THAT(lines[0], testing::HasSubstr(" (" + std::to_string(out.size()) +
+                                           R"x( bytes)","name":"savePhoto","params":{"file":"zz)x"));
+  EXPECT_THAT(lines[0], testing::HasSubstr(" (" + std::to_string(big.size()) + " bytes)\"}}"));
+  EXPECT_THAT(lines[1], testing::EndsWith(" (" + std::to_string(in.size()) + " bytes)\"}"));
 }
 
 TEST_F(TraceWriterTest, AudioRequestsWithoutAnEventWriteNothing) {

@@ -19,6 +19,7 @@
 #include "app/Application.hpp"
 #include "core/HostBridge.hpp"
 #include "engine/base/log.hpp"
+#include "engine/base/text_excerpt.hpp"
 #include "engine/platform/engine.hpp"
 #include "utf.hpp"
 
@@ -119,7 +120,7 @@ void sendToJava(const std::string& json) {
   JNIEnv* env = nullptr;
   if (!g_vm || g_vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK || !env) {
     eng::log("bellhop_jni: a message was sent from a thread Java does not know; dropped: %s",
-             json.c_str());
+             eng::excerpt(json).c_str());
     return;
   }
   const std::u16string units = utf8ToUtf16(json);
@@ -127,13 +128,13 @@ void sendToJava(const std::string& json) {
                                 static_cast<jsize>(units.size()));
   if (!text) {
     env->ExceptionClear();
-    eng::log("bellhop_jni: no memory for a message to the host; dropped: %s", json.c_str());
+    eng::log("bellhop_jni: no memory for a message to the host; dropped: %s", eng::excerpt(json).c_str());
     return;
   }
   env->CallStaticVoidMethod(g_bridgeClass, g_onGameMessage, text);
   if (env->ExceptionCheck()) {
     eng::log("bellhop_jni: the host's onGameMessage threw; the game goes on (message: %s)",
-             json.c_str());
+             eng::excerpt(json).c_str());
     env->ExceptionDescribe();  // prints the Java stack trace, and clears the exception
     env->ExceptionClear();
   }
@@ -224,7 +225,7 @@ void JNICALL nativePostMessage(JNIEnv* env, jclass, jstring json) {
     std::shared_lock lock(g_gameMutex);
     if (!g_game) {
       eng::log("bellhop_jni: nativePostMessage: the game is not running; dropped: %s",
-               text.c_str());
+               eng::excerpt(text).c_str());
       return;
     }
     g_game->engine.host().post(std::move(text));

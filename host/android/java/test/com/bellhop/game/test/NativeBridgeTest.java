@@ -197,12 +197,12 @@ public final class NativeBridgeTest {
     received.clear();
     receivedOn.clear();
     final Runtime runtime = Runtime.getRuntime();
-    for (int i = 0; i < MANY; ++i) NativeBridge.nativePostMessage(banner(Integer.toString(100 + i % 500)));
+    for (int i = 0; i < MANY; ++i) NativeBridge.nativePostMessage(banner(Integer.toString(100 + i % 250)));
     NativeBridge.nativeStep(1);  // all 10,000 replies are sent within this one native call
     check(MANY + " messages posted, one frame: " + MANY + " hideAd replies (got " + received.size() + ")",
         received.size() == MANY && received.stream().allMatch(HIDE_AD::equals));
-    check("the last of them wins: adData " + (100 + (MANY - 1) % 500),
-        NativeBridge.nativeGetInt("adData", -1) == 100 + (MANY - 1) % 500);
+    check("the last of them wins: adData " + (100 + (MANY - 1) % 250),
+        NativeBridge.nativeGetInt("adData", -1) == 100 + (MANY - 1) % 250);
     received.clear();
 
     for (int i = 0; i < MANY; ++i) NativeBridge.nativeSendFromGame("count", "n", Integer.toString(i));
@@ -238,7 +238,7 @@ public final class NativeBridgeTest {
 
     int appliedInItsFrame = 0;
     for (int i = 0; i < MANY; ++i) {
-      final int height = 300 + i % 100;
+      final int height = 200 + i % 100;
       NativeBridge.nativePostMessage(banner(Integer.toString(height)));
       NativeBridge.nativeStep(1);
       if (NativeBridge.nativeGetInt("adData", -1) == height && received.size() == i + 1) ++appliedInItsFrame;
