@@ -8,6 +8,7 @@
 
 #include "engine/base/log.hpp"
 #include "engine/platform/view.hpp"
+#include "engine/render/driver_pinning.hpp"
 #include "engine/scene/director.hpp"
 #include "engine/scene/node.hpp"
 
@@ -69,6 +70,7 @@ std::unique_ptr<Renderer> Renderer::createWindow(const std::string& title, int w
     log("renderer: cannot draw into the window: %s", SDL_GetError());
     return nullptr;
   }
+  keepGraphicsDriversLoaded();
   return r;
 }
 
