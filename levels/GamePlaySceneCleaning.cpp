@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/scene/sprite.hpp"
+#include "levels/GamePlaySceneReceptionCleaning.hpp"
 
 namespace {
 
@@ -13,7 +14,7 @@ const JobScene::Layout kLayout{
     .next = {700.86f, 567.22f},
     .sound = {788.86f, 567.22f},
     .handAtStart = {730, 180},
-    .nextLevel = nullptr,  // the reception desk joins here
+    .nextLevel = &GamePlaySceneReceptionCleaning::createScene,
 };
 
 constexpr int kThresholdGroup = 51;
@@ -58,10 +59,19 @@ void GamePlaySceneCleaning::buildLevel() {
   stain_.node = node("rub");
   dummy_ = node("dummy");
   for (int i = 0; i < kItems; ++i) {
-    items_[i].node = node("b" + std::to_string(i + 1));
-    if (items_[i].node) items_[i].home = items_[i].node->position();
+    litter_[i].node = node("b" + std::to_string(i + 1));
+    if (litter_[i].node) litter_[i].home = litter_[i].node->position();
   }
-  itemDrop_ = node("itemDrop");
+  bin_ = {.pieces = litter_,
+          .zone = dummy_,
+          .shows = node("itemDrop"),
+          .pictures = "Level1",
+          .settle = 2.0,
+          .hand = kItemHand,
+          .whenAllIn = [this] {
+            pulse(slots_[1].node);
+            slots_[1].ready = true;
+          }};
   tools_[Machine].node = node("cleanMachine");
   tools_[Spray].node = node("spray");
   tools_[Cloth].node = node("dustTool");
@@ -115,14 +125,11 @@ void GamePlaySceneCleaning::touchStarted(eng::Vec2 p, const eng::Touch& touch) {
     bin.node->stopAllActions();
     runAction(steps({wait(0.2), call([this] { mainPlay("binIn"); }), wait(2.0), call([this] {
                        playEffect("sounds/bin.mp3", false);
-                       for (Item& item : items_) {
-                         pulse(item.node);
-                         item.ready = true;
-                       }
+                       readyLitter(bin_);
                      })}));
   }
 
-  if (startItemDrag(p)) return;
+  if (pickUpLitter(bin_, p)) return;
 
   Slot& spraySlot = slots_[1];
   if (spraySlot.ready && containsTouch(spraySlot.node, touch)) {
@@ -195,21 +202,6 @@ void GamePlaySceneCleaning::touchStarted(eng::Vec2 p, const eng::Touch& touch) {
   }
 }
 
-bool GamePlaySceneCleaning::startItemDrag(eng::Vec2 p) {
-  for (int i = 0; i < kItems; ++i) {
-    Item& item = items_[i];
-    if (!item.ready || !contains(item.node, p)) continue;
-    playEffect("sounds/selection.mp3", false);
-    item.node->stopAllActions();
-    cancelRelease(this, i);  // a pending pulse from an earlier release
-    showHand(kItemHand);
-    currentItem_ = i;
-    item.dragging = true;
-    return true;
-  }
-  return false;
-}
-
 void GamePlaySceneCleaning::grabTool(Tool tool) {
   const HeldToolData& data = kHeld[tool];
   eng::Node* held = tools_[tool].node;
@@ -234,51 +226,13 @@ void GamePlaySceneCleaning::swapSlotIcon(Tool tool, bool toolShown) {
 // ---- touch move -------------------------------------------------------------------------------
 
 void GamePlaySceneCleaning::touchMoved(eng::Vec2 p, const eng::Touch&) {
-  moveItem(p);
+  moveLitter(bin_, p);
   moveSpray(p);
   rubWithCloth(p);
   rubWithMirrorCloth(p);
   rubWithMachine(p);
   rubWithBrush(p);
   movePicture(p);
-}
-
-void GamePlaySceneCleaning::moveItem(eng::Vec2 p) {
-  Item& item = items_[currentItem_];
-  if (!item.ready || !item.dragging) return;
-  item.node->setPosition(p);
-  openingSparkle()->stopSystem();
-  if (overlaps(item.node, dummy_)) dropItem(item, currentItem_);
-}
-
-void GamePlaySceneCleaning::dropItem(Item& item, int index) {
-  disableSceneTouch();
-  hideHand();
-  countOne();
-  item.dragging = false;
-  item.ready = false;
-  eng::Node* shown = item.node;
-  item.node->runAction(steps(
-      {call([this, shown, index] {
-         if (auto* picture = dynamic_cast<eng::Sprite*>(itemDrop_))
-           picture->setPicture("Level1/" + std::to_string(index + 1) + ".png");
-         shown->setVisible(false);
-         mainPlay("itemDrop");
-         playEffect("sounds/flower-join.mp3", false);
-       }),
-       wait(2.0), call([this] {
-         enableSceneTouch();
-         if (rubCounter() == kItems) {
-           runAction(steps({call([this] { completionCue(bigBurst(), false); }),
-                            wait(1.0), call([this] { mainPlay("binOut"); }), wait(1.0), call([this] {
-                              pulse(slots_[1].node);
-                              slots_[1].ready = true;
-                            })}));
-         } else {
-           completionCue(smallBurst(), false);
-           expressionCue();
-         }
-       })}));
 }
 
 void GamePlaySceneCleaning::moveSpray(eng::Vec2 p) {
@@ -400,14 +354,7 @@ void GamePlaySceneCleaning::movePicture(eng::Vec2 p) {
 // ---- touch end --------------------------------------------------------------------------------
 
 void GamePlaySceneCleaning::touchEnded() {
-  Item& item = items_[currentItem_];
-  if (item.dragging) {
-    hideHand();
-    item.dragging = false;
-    item.node->runAction(moveTo(kHomeTime, item.home));
-    eng::Node* released = item.node;
-    runRelease(this, steps({wait(kHomeTime), call([this, released] { pulse(released); })}), currentItem_);
-  }
+  releaseLitter(bin_);
   for (int tool = 0; tool < kTools; ++tool)
     if (tools_[tool].dragging) sendToolHome(static_cast<Tool>(tool));
 }

@@ -24,7 +24,7 @@ class GamePlaySceneCleaning : public JobScene {
 
   // What the tests and the autoplay read.
   bool isReady(Tool tool) const { return tools_[tool].ready; }
-  bool isItemReady(int index) const { return items_[index].ready; }
+  bool isItemReady(int index) const { return litter_[index].ready; }
   bool isSlotReady(int slot) const { return slots_[slot - 1].ready; }
 
  protected:
@@ -35,11 +35,6 @@ class GamePlaySceneCleaning : public JobScene {
   void touchEnded() override;
 
  private:
-  struct Item {
-    eng::Node* node = nullptr;
-    eng::Vec2 home;
-    bool ready = false, dragging = false;
-  };
   struct Slot {
     eng::Node* node = nullptr;
     eng::Node* icon = nullptr;
@@ -50,11 +45,8 @@ class GamePlaySceneCleaning : public JobScene {
     bool ready = false, dragging = false;
   };
 
-  bool startItemDrag(eng::Vec2 p);
   void grabTool(Tool tool);
   void sendToolHome(Tool tool);
-  void moveItem(eng::Vec2 p);
-  void dropItem(Item& item, int index);
   void moveSpray(eng::Vec2 p);
   void rubWithCloth(eng::Vec2 p);
   void rubWithMirrorCloth(eng::Vec2 p);
@@ -64,16 +56,15 @@ class GamePlaySceneCleaning : public JobScene {
   void showUndoneHints(std::span<RubTarget> targets);
   void swapSlotIcon(Tool tool, bool toolShown);
 
-  std::array<Item, kItems> items_;
+  std::array<Litter, kItems> litter_;
+  Bin bin_;
   std::array<Slot, kSlots> slots_;
   std::array<HeldTool, kTools> tools_;
   std::array<RubTarget, kDustSpots> dust_;
   std::array<RubTarget, kPaintMarks> paint_;
   RubTarget mirror_, stain_;
-  int currentItem_ = 0;
   eng::Node* grid_ = nullptr;
   eng::Node* dummy_ = nullptr;
-  eng::Node* itemDrop_ = nullptr;
   eng::Node* shadow_ = nullptr;
   eng::ParticleSystem* dustPart_ = nullptr;
 };

@@ -109,6 +109,11 @@ void JobScene::onEnter() {
 void JobScene::onEnterTransitionDidFinish() {
   // The opening replaces the layer's own behaviour here.
   if (auto opening = openingSequence()) runAction(opening);
+  if (eng::Timeline* character = workingCharacter()) {
+    auto play = [character](const char* animation) { return call([character, animation] { character->play(animation, false); }); };
+    runAction(eng::RepeatForever::create(steps({wait(0.5), play("write"), wait(6.6), play("Breathing"), wait(3.0),
+                                                play("talk"), wait(4.5)})));
+  }
 }
 
 bool JobScene::onTouchBegan(eng::Touch& touch) {
@@ -244,6 +249,70 @@ bool JobScene::rubOver(const RubStep& step) {
   if (step.group && touched)
     completed = std::all_of(step.targets.begin(), step.targets.end(), [](const RubTarget& t) { return t.done; });
   return completed;
+}
+
+void JobScene::readyLitter(Bin& bin) {
+  for (Litter& piece : bin.pieces) {
+    pulse(piece.node);
+    piece.ready = true;
+  }
+}
+
+bool JobScene::pickUpLitter(Bin& bin, eng::Vec2 p) {
+  for (std::size_t i = 0; i < bin.pieces.size(); ++i) {
+    Litter& piece = bin.pieces[i];
+    if (!piece.ready || !contains(piece.node, p)) continue;
+    playEffect("sounds/selection.mp3", false);
+    piece.node->stopAllActions();
+    cancelRelease(this, static_cast<int>(i));  // a pending pulse from an earlier release
+    showHand(bin.hand);
+    bin.current = static_cast<int>(i);
+    piece.dragging = true;
+    return true;
+  }
+  return false;
+}
+
+void JobScene::moveLitter(Bin& bin, eng::Vec2 p) {
+  Litter& piece = bin.pieces[bin.current];
+  if (!piece.ready || !piece.dragging) return;
+  piece.node->setPosition(p);
+  sparkle_->stopSystem();
+  if (!overlaps(piece.node, bin.zone)) return;
+  disableSceneTouch();
+  hideHand();
+  countOne();
+  piece.dragging = piece.ready = false;
+  eng::Node* dropped = piece.node;
+  const std::string picture = std::string(bin.pictures) + "/" + std::to_string(bin.current + 1) + ".png";
+  const int total = static_cast<int>(bin.pieces.size());
+  dropped->runAction(steps({call([this, &bin, dropped, picture] {
+                              if (auto* shows = dynamic_cast<eng::Sprite*>(bin.shows)) shows->setPicture(picture);
+                              dropped->setVisible(false);
+                              mainPlay("itemDrop");
+                              playEffect("sounds/flower-join.mp3", false);
+                            }),
+                            wait(bin.settle), call([this, &bin, total] {
+                              enableSceneTouch();
+                              if (rubCounter() == total) {
+                                runAction(steps({call([this] { completionCue(exp6_, false); }), wait(1.0),
+                                                 call([this] { mainPlay("binOut"); }), wait(1.0),
+                                                 call([&bin] { bin.whenAllIn(); })}));
+                              } else {
+                                completionCue(exp8_, false);
+                                expressionCue();
+                              }
+                            })}));
+}
+
+void JobScene::releaseLitter(Bin& bin) {
+  Litter& piece = bin.pieces[bin.current];
+  if (!piece.dragging) return;
+  hideHand();
+  piece.dragging = false;
+  piece.node->runAction(moveTo(0.4, piece.home));
+  eng::Node* released = piece.node;
+  runRelease(this, steps({wait(0.4), call([this, released] { pulse(released); })}), bin.current);
 }
 
 void JobScene::runRelease(eng::Node* runner, eng::Ref<eng::Action> back, int key) {

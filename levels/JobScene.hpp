@@ -45,6 +45,23 @@ class JobScene : public loadAd {
     const char* sound;          // every 20th counted rub
   };
 
+  // Things the player drags into the bin, in any order, one at a time.
+  struct Litter {
+    eng::Node* node = nullptr;
+    eng::Vec2 home;
+    bool ready = false, dragging = false;
+  };
+  struct Bin {
+    std::span<Litter> pieces;
+    eng::Node* zone = nullptr;        // where a piece drops
+    eng::Node* shows = nullptr;       // the sprite in the bin that takes the dropped piece's picture
+    const char* pictures = nullptr;   // their folder: piece N shows "<folder>/N.png"
+    double settle = 0;                // the touch gate stays closed this long after a drop
+    eng::Vec2 hand;                   // where the tutorial hand points while a piece is held
+    std::function<void()> whenAllIn;  // after the last piece's cue
+    int current = 0;
+  };
+
   explicit JobScene(const Layout& layout) : layout_(layout) {}
   ~JobScene() override = default;
 
@@ -76,6 +93,9 @@ class JobScene : public loadAd {
   virtual void buildLevel() = 0;
   // The sequence the level opens with, run on the scene layer once the fade is over.
   virtual eng::Ref<eng::Action> openingSequence() = 0;
+  // A character that goes through its day at the desk from the opening on, for ever (write,
+  // breathe, talk); none by default.
+  virtual eng::Timeline* workingCharacter() const { return nullptr; }
   // The level's own touch tests, after the gate, home and next; `p` is in the layer's
   // coordinates, `touch.location` in view points. The touch is kept.
   virtual void touchStarted(eng::Vec2 p, const eng::Touch& touch) = 0;
@@ -112,8 +132,19 @@ class JobScene : public loadAd {
 
   // One move of a held tool over the step's targets; true when this move completed the step.
   bool rubOver(const RubStep& step);
-  // Counts a step that is not a rub (the room's drops share the counter).
+  // Counts a step that is not a rub (the drops into the bin share the counter).
   int countOne() { return ++rubCounter_; }
+
+  // The bin step. Every piece pulses and becomes ready; touch start picks up the first ready
+  // piece under `p` (true when one was: the level's other tests are skipped); a move carries the
+  // held piece, and over the drop zone it goes in: the gate closes, the bin shows it, and after
+  // `settle` seconds the gate opens with a cue (the big burst and `whenAllIn` after the last
+  // piece, the small one and an exclamation before); a release sends it home over 0.4 s, and it
+  // pulses again 0.4 s later.
+  void readyLitter(Bin& bin);
+  bool pickUpLitter(Bin& bin, eng::Vec2 p);
+  void moveLitter(Bin& bin, eng::Vec2 p);
+  void releaseLitter(Bin& bin);
 
   // A release's trip home and its idle cue, run on `runner` under `key`: catching the thing
   // again cancels them, so it stays under the finger.

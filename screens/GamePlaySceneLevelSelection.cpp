@@ -8,6 +8,7 @@
 #include "engine/action/composite_actions.hpp"
 #include "engine/platform/engine.hpp"
 #include "levels/GamePlaySceneCleaning.hpp"
+#include "levels/GamePlaySceneReceptionCleaning.hpp"
 #include "screens/MainMenu.hpp"
 
 using eng::Call;
@@ -22,7 +23,8 @@ void play(const eng::Ref<eng::Timeline>& timeline, const char* animation, bool l
 
 SceneFactory GamePlaySceneLevelSelection::jobScene(int level) {
   // The jobs join this table as they are built.
-  static const SceneFactory kJobs[kLevels] = {&GamePlaySceneCleaning::createScene, nullptr, nullptr, nullptr,
+  static const SceneFactory kJobs[kLevels] = {&GamePlaySceneCleaning::createScene,
+                                               &GamePlaySceneReceptionCleaning::createScene, nullptr, nullptr,
                                                nullptr};
   return level >= 1 && level <= kLevels ? kJobs[level - 1] : nullptr;
 }

@@ -1,24 +1,30 @@
-// Building the room level: its scene file read and turned into nodes, its timeline, and every
-// picture it shows decoded into the texture cache, as happens when the level opens. The scene
-// file cache is emptied first, so each build reads the file as the first visit does.
+// Building a job: its scene file read and turned into nodes, its timelines, and every picture it
+// shows decoded into the texture cache, as happens when the job opens. The scene file cache is
+// emptied first, so each build reads the file as the first visit does.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
 #include "engine/all.hpp"
 #include "levels/GamePlaySceneCleaning.hpp"
+#include "levels/GamePlaySceneReceptionCleaning.hpp"
 
 namespace {
 
-void BM_RoomLevelBuild(benchmark::State& state) {
+template <class Job>
+void BM_JobBuild(benchmark::State& state) {
   eng::setLogToStderr(false);
-  eng::Engine engine({std::filesystem::temp_directory_path() / "bellhop-room-bench" / "settings.json"});
+  eng::Engine engine({std::filesystem::temp_directory_path() / "bellhop-job-bench" / "settings.json"});
   engine.files().setResourceRoot(BELLHOP_ASSET_ROOT);
   for (const char* folder : {"Armatures", "misc", "scenes", "sounds", "starsPop", "promotion"})
     engine.files().addSearchPath(folder);
   for (auto _ : state) {
     engine.scenes().forgetAll();
-    auto scene = GamePlaySceneCleaning::createScene();
+    auto scene = Job::createScene();
+    if (!scene) {
+      state.SkipWithError("the job did not open");
+      break;
+    }
     benchmark::DoNotOptimize(scene.get());
     state.PauseTiming();
     scene = nullptr;
@@ -27,6 +33,7 @@ void BM_RoomLevelBuild(benchmark::State& state) {
   }
   state.counters["textures"] = static_cast<double>(engine.textures().size());
 }
-BENCHMARK(BM_RoomLevelBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_JobBuild, GamePlaySceneCleaning)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_JobBuild, GamePlaySceneReceptionCleaning)->Unit(benchmark::kMillisecond);
 
 }  // namespace

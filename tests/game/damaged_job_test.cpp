@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "levels/GamePlaySceneCleaning.hpp"
+#include "levels/GamePlaySceneReceptionCleaning.hpp"
 #include "screens/GamePlaySceneLevelSelection.hpp"
 #include "screens/MainMenu.hpp"
 #include "support/game_flow.hpp"
@@ -34,6 +35,15 @@ const Job kJobs[] = {
       "b5", "b6", "b7", "b8", "itemDrop", "cleanMachine", "spray", "dustTool", "dust1", "hand1", "dust2",
       "hand2", "dust3", "hand3", "dust4", "hand4", "dust5", "hand5", "dustPart", "dustTool1", "mirror1",
       "paint1", "handd1", "paint2", "handd2", "brush", "shadow", "pic"}},
+    {"Reception",
+     "btn2",
+     "Level3.csb",
+     {"girl",      "girl1",     "boy",       "grid",           "grid/btn1", "grid/btn1/item", "grid/btn2",
+      "grid/btn2/item", "grid/btn3", "grid/btn3/item", "grid/btn4", "grid/btn4/item", "grid/btn5",
+      "grid/btn5/item", "rub1", "rub2", "dummy", "b1", "b2", "b3", "b4", "b5", "b6", "b7", "b8", "itemDrop",
+      "cleanMachine", "spray", "dustTool", "dust1", "hand1", "dust2", "hand2", "dust3", "hand3", "dustPart",
+      "dust1part", "paint", "handd1", "handd2", "pen1", "pen2", "paintBrush", "box", "box1", "file1", "key1",
+      "file2", "key2", "file3", "key3", "file4", "key4", "book1", "dummyKeys"}},
 };
 
 struct Case {

@@ -3,6 +3,7 @@
 
 #include "core/SettingsKeys.hpp"
 #include "room_fixture.hpp"
+#include "levels/GamePlaySceneReceptionCleaning.hpp"
 #include "screens/MainMenu.hpp"
 
 using testing::ElementsAre;
@@ -275,16 +276,14 @@ TEST_F(RoomTest, ThePlaythroughEndsWithApplauseAndAnInterstitialThenOnlyTheButto
   EXPECT_TRUE(heard.empty());
   EXPECT_THAT(sent, testing::IsEmpty());
 
-  // The sound button, next (no reception desk yet) and home still answer.
+  // The sound button and next still answer; next leads to the reception desk.
   const bool musicOn = room()->isMusicOn();
   ASSERT_TRUE(tapNode(room()->soundButton()));
   EXPECT_NE(room()->isMusicOn(), musicOn);
+  heard.clear();
   EXPECT_FALSE(down(room()->nextButton()->position()));
-  EXPECT_THAT(heard, ElementsAre("sounds/selection.mp3"));
-  stepSeconds(1.0);
-  ASSERT_NE(room(), nullptr) << "next stays until the next job exists";
-  EXPECT_FALSE(down(room()->homeButton()->position()));
-  EXPECT_TRUE(stepUntilScreen<MainMenu>(1.0));
+  EXPECT_THAT(heard, ElementsAre("stop", "sounds/selection.mp3"));
+  EXPECT_TRUE(stepUntilScreen<GamePlaySceneReceptionCleaning>(1.0));
   EXPECT_EQ(logCount("missing"), 0);
 }
 

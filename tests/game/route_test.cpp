@@ -8,6 +8,7 @@
 
 #include "ads/mainAd.hpp"
 #include "levels/GamePlaySceneCleaning.hpp"
+#include "levels/GamePlaySceneReceptionCleaning.hpp"
 #include "screens/GamePlaySceneLevelSelection.hpp"
 #include "screens/MainMenu.hpp"
 #include "support/game_flow.hpp"
@@ -120,16 +121,19 @@ Step heard(const char* file, int times) {
   return {std::string("heard ") + file, [file, times](RouteTest& t) { EXPECT_EQ(t.effectsHeard(file), times); }};
 }
 
-// The room's first step answers: the bin's slot takes the touch and stops being ready.
-Step roomAnswers() {
-  return {"the room's bin slot answers", [](RouteTest& t) {
-            auto* room = t.screen<GamePlaySceneCleaning>();
-            ASSERT_NE(room, nullptr);
-            ASSERT_TRUE(room->isSlotReady(1));
-            t.tapNode(room->root()->getChildByPath("grid/btn1"));
-            EXPECT_FALSE(room->isSlotReady(1));
+// A job's first step answers: the bin's slot takes the touch and stops being ready.
+template <class Job>
+Step binSlotAnswers(const char* jobName) {
+  return {std::string(jobName) + ": the bin slot answers", [](RouteTest& t) {
+            auto* job = t.screen<Job>();
+            ASSERT_NE(job, nullptr);
+            ASSERT_TRUE(job->isSlotReady(1));
+            t.tapNode(job->root()->getChildByPath("grid/btn1"));
+            EXPECT_FALSE(job->isSlotReady(1));
           }};
 }
+const auto roomAnswers = [] { return binSlotAnswers<GamePlaySceneCleaning>("the room"); };
+const auto receptionAnswers = [] { return binSlotAnswers<GamePlaySceneReceptionCleaning>("the reception desk"); };
 
 Step quits() {
   return {"the game quits", [](RouteTest& t) { EXPECT_TRUE(t.director().hasEnded()); }};
@@ -138,6 +142,7 @@ Step quits() {
 const auto toSelection = arrive<GamePlaySceneLevelSelection>("the level selection", 2.0);
 const auto toMenu = arrive<MainMenu>("the main menu", 2.5);
 const auto toRoom = arrive<GamePlaySceneCleaning>("the room", 4.5);
+const auto toReception = arrive<GamePlaySceneReceptionCleaning>("the reception desk", 4.5);
 
 std::vector<Step> then(std::vector<Step> a, const std::vector<Step>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -145,6 +150,7 @@ std::vector<Step> then(std::vector<Step> a, const std::vector<Step>& b) {
 }
 
 const std::vector<Step> kToRoom = {launchToMenu(), tapOn("play"), toSelection, tapOn("btn1"), toRoom};
+const std::vector<Step> kToReception = {launchToMenu(), tapOn("play"), toSelection, tapOn("btn2"), toReception};
 
 const Route kRoutes[] = {
     {"MenuToSelection", {launchToMenu(), tapOn("play"), toSelection, tapOn("btn1"), toRoom, roomAnswers()}},
@@ -155,10 +161,17 @@ const Route kRoutes[] = {
     {"RoomHomeToMenuThenBackKey",
      then(kToRoom, {tapOn("home"), toMenu, pressBack(), exitConfirmation(true), tapOn("no"), waitSeconds(0.6),
                     exitConfirmation(false), tapOn("play"), toSelection})},
-    // The reception desk is not there yet: next answers with its sound and the room stays.
-    {"RoomNext", then(kToRoom, {tapOn("next"), heard("sounds/selection.mp3", 3),
-                                stillOn("the room", [](RouteTest& t) { return t.screen<GamePlaySceneCleaning>(); }),
-                                roomAnswers()})},
+    {"RoomNextToReception", then(kToRoom, {tapOn("next"), toReception, receptionAnswers()})},
+    {"SelectionToReception", then(kToReception, {receptionAnswers()})},
+    {"ReceptionHomeToMenuThenPlay",
+     then(kToReception, {tapOn("home"), toMenu, tapOn("play"), toSelection, tapOn("btn2"), toReception,
+                         receptionAnswers()})},
+    // The pizza is not there yet: next answers with its sound and the desk stays.
+    {"ReceptionNext",
+     then(kToReception, {tapOn("next"), heard("sounds/selection.mp3", 3),
+                         stillOn("the reception desk",
+                                 [](RouteTest& t) { return t.screen<GamePlaySceneReceptionCleaning>(); }),
+                         receptionAnswers()})},
     {"ExitConfirmationNoToMenu", {launchToMenu(), pressBack(), exitConfirmation(true), tapOn("no"),
                                   waitSeconds(0.6), exitConfirmation(false), tapOn("play"), toSelection}},
     {"ExitConfirmationBackToMenu", {launchToMenu(), pressBack(), exitConfirmation(true), pressBack(),
