@@ -24,11 +24,13 @@ void MoveTo::update(double t) {
 
 void MoveBy::start(Node* target) {
   Action::start(target);
-  from_ = target->position();
+  from_ = last_ = target->position();
 }
 
 void MoveBy::update(double t) {
-  target_->setPosition(from_ + by_ * static_cast<float>(t));
+  from_ += target_->position() - last_;
+  last_ = from_ + by_ * static_cast<float>(t);
+  target_->setPosition(last_);
 }
 
 void ScaleTo::start(Node* target) {

@@ -52,7 +52,9 @@ class MoveBy : public Action {
 
  private:
   MoveBy(double seconds, Vec2 by) : Action(seconds), by_(by) {}
-  Vec2 from_, by_;
+  // `last_` is where this move put the node; whatever moved it since (the game placing it, or
+  // another move running at the same time) shifts the start, so relative moves add up.
+  Vec2 from_, last_, by_;
 };
 
 class ScaleTo : public Action {

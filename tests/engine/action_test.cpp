@@ -131,6 +131,27 @@ TEST_F(ActionTest, ShakeReturnsToItsStartEveryRound) {
   EXPECT_NEAR(n->position().y, 100, 1e-3);
 }
 
+// A shaking pointer moved somewhere else keeps shaking there; two relative moves add up.
+TEST_F(ActionTest, AShakingNodeMovedElsewhereShakesWhereItWasPut) {
+  Node* n = stageNode();
+  n->setPosition(100, 100);
+  n->runAction(RepeatForever::create(
+      Sequence::create({MoveBy::create(0.2, {2, -5}), MoveBy::create(0.2, {-2, 5})})));
+  stepUntil(0.1);
+  n->setPosition(500, 300);
+  stepUntil(0.4);
+  EXPECT_NEAR(n->position().x, 499, 1e-3) << "back to where it was put, less the half step it had made";
+  EXPECT_NEAR(n->position().y, 302.5, 1e-3);
+
+  Node* m = stageNode();
+  m->setPosition(0, 0);
+  m->runAction(MoveBy::create(0.3, {30, 0}));
+  m->runAction(MoveBy::create(0.3, {0, 60}));
+  stepUntil(1.0);
+  EXPECT_NEAR(m->position().x, 30, 1e-3);
+  EXPECT_NEAR(m->position().y, 60, 1e-3);
+}
+
 TEST_F(ActionTest, ActionsWaitWhileTheirNodeIsOffStage) {
   Layer* layer = showLayer();
   auto n = Node::create();
