@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/SceneLoading.hpp"
+#include "levels/GamePlaySceneBaking.hpp"
 #include "engine/scene/sprite.hpp"
 
 namespace {
@@ -14,7 +15,7 @@ const JobScene::Layout kLayout{
     .next = {282.08f, 564.16f},
     .sound = {374.87f, 564.16f},
     .handAtStart = {730, 180},
-    .nextLevel = nullptr,  // the pizza joins here
+    .nextLevel = &GamePlaySceneBaking::createScene,
 };
 
 using Tool = GamePlaySceneReceptionCleaning::Tool;

@@ -71,6 +71,7 @@ bool JobScene::init() {
 }
 
 void JobScene::onEnter() {
+  if (layout_.interstitialOnEntry) loadInterAd(this, nullptr);
   addChild(rootRef_, 1);
 
   hand_ = eng::Sprite::create("hand.png");
@@ -153,9 +154,11 @@ eng::Node* JobScene::node(eng::Node* parent, const std::string& name) {
   if (!parent) return nullptr;  // its own absence is reported already
   std::string path = name;
   for (eng::Node* n = parent; n && n != root_; n = n->parent()) path = n->name() + "/" + path;
-  needed_.push_back(path);
+  // A node looked up twice (an item that is also a target) is listed and reported once.
+  const bool again = std::find(needed_.begin(), needed_.end(), path) != needed_.end();
+  if (!again) needed_.push_back(path);
   eng::Node* found = parent->getChildByName(name);
-  if (!found) {
+  if (!found && !again) {
     eng::log("missing node: \"%s\" in \"%s\"", path.c_str(), layout_.sceneFile);
     missing_.push_back(path);
   }
@@ -230,6 +233,7 @@ bool JobScene::rubOver(const RubStep& step) {
 
     if (++rubCounter_ % 20 == 0) playEffect(step.sound, false);
     if (step.dust && !step.dust->isActive()) step.dust->resetSystem();
+    if (target.dust && !target.dust->isActive()) target.dust->resetSystem();
 
     // A target already done (opacity 0) comes here again on every later crossing.
     if (target.node->opacity() < step.threshold) {
@@ -237,6 +241,7 @@ bool JobScene::rubOver(const RubStep& step) {
       target.node->setOpacity(0);
       rubCounter_ = 0;
       target.done = true;
+      if (target.dust) target.dust->stopSystem();
       if (step.group) {
         if (target.hint) target.hint->setVisible(false);
       } else {
@@ -265,6 +270,7 @@ bool JobScene::pickUpLitter(Bin& bin, eng::Vec2 p) {
     playEffect("sounds/selection.mp3", false);
     piece.node->stopAllActions();
     cancelRelease(this, static_cast<int>(i));  // a pending pulse from an earlier release
+    if (bin.heldZ >= 0) piece.node->setLocalZOrder(bin.heldZ);
     showHand(bin.hand);
     bin.current = static_cast<int>(i);
     piece.dragging = true;
@@ -289,7 +295,7 @@ void JobScene::moveLitter(Bin& bin, eng::Vec2 p) {
   dropped->runAction(steps({call([this, &bin, dropped, picture] {
                               if (auto* shows = dynamic_cast<eng::Sprite*>(bin.shows)) shows->setPicture(picture);
                               dropped->setVisible(false);
-                              mainPlay("itemDrop");
+                              mainPlay(bin.dropAnimation);
                               playEffect("sounds/flower-join.mp3", false);
                             }),
                             wait(bin.settle), call([this, &bin, total] {

@@ -25,14 +25,19 @@ class JobScene : public loadAd {
     eng::Vec2 handAtStart;
     // The level the next button leads to; none yet: the button only plays its sound.
     SceneFactory nextLevel = nullptr;
-    // The pool's toothbrush bubbles take the place of the shower and the flash.
+    // The pool's toothbrush bubbles take the place of the shower, the flash and the
+    // screen-change system.
     bool toothBrushBubbles = false;
+    // Asks for an interstitial before anything else when the job enters the stage.
+    bool interstitialOnEntry = false;
   };
 
   // One target of a rub step, with the hint hand that points at it (if any).
   struct RubTarget {
     eng::Node* node = nullptr;
     eng::Node* hint = nullptr;
+    // Its own dust, kept going while it is rubbed and stopped when it is clean; may be null.
+    eng::ParticleSystem* dust = nullptr;
     bool done = false;
   };
   struct RubStep {
@@ -57,6 +62,8 @@ class JobScene : public loadAd {
     eng::Node* shows = nullptr;       // the sprite in the bin that takes the dropped piece's picture
     const char* pictures = nullptr;   // their folder: piece N shows "<folder>/N.png"
     double settle = 0;                // the touch gate stays closed this long after a drop
+    const char* dropAnimation = "itemDrop";
+    int heldZ = -1;                   // a piece's drawing order once picked up; -1 leaves it
     eng::Vec2 hand;                   // where the tutorial hand points while a piece is held
     std::function<void()> whenAllIn;  // after the last piece's cue
     int current = 0;

@@ -7,7 +7,9 @@
 #include "engine/action/basic_actions.hpp"
 #include "engine/action/composite_actions.hpp"
 #include "engine/platform/engine.hpp"
+#include "levels/GamePlaySceneBaking.hpp"
 #include "levels/GamePlaySceneCleaning.hpp"
+#include "levels/GamePlayScenePool.hpp"
 #include "levels/GamePlaySceneReceptionCleaning.hpp"
 #include "screens/MainMenu.hpp"
 
@@ -24,7 +26,8 @@ void play(const eng::Ref<eng::Timeline>& timeline, const char* animation, bool l
 SceneFactory GamePlaySceneLevelSelection::jobScene(int level) {
   // The jobs join this table as they are built.
   static const SceneFactory kJobs[kLevels] = {&GamePlaySceneCleaning::createScene,
-                                               &GamePlaySceneReceptionCleaning::createScene, nullptr, nullptr,
+                                               &GamePlaySceneReceptionCleaning::createScene,
+                                               &GamePlaySceneBaking::createScene, &GamePlayScenePool::createScene,
                                                nullptr};
   return level >= 1 && level <= kLevels ? kJobs[level - 1] : nullptr;
 }

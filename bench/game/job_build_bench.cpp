@@ -6,7 +6,9 @@
 #include <filesystem>
 
 #include "engine/all.hpp"
+#include "levels/GamePlaySceneBaking.hpp"
 #include "levels/GamePlaySceneCleaning.hpp"
+#include "levels/GamePlayScenePool.hpp"
 #include "levels/GamePlaySceneReceptionCleaning.hpp"
 
 namespace {
@@ -35,5 +37,7 @@ void BM_JobBuild(benchmark::State& state) {
 }
 BENCHMARK_TEMPLATE(BM_JobBuild, GamePlaySceneCleaning)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_JobBuild, GamePlaySceneReceptionCleaning)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_JobBuild, GamePlaySceneBaking)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_JobBuild, GamePlayScenePool)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -40,7 +40,11 @@ void BM_RoomPlaythroughHeadless(benchmark::State& state) { playthrough(state, "r
 void BM_ReceptionPlaythroughHeadless(benchmark::State& state) {
   playthrough(state, "reception-playthrough.script", 103.3);
 }
+void BM_PizzaPlaythroughHeadless(benchmark::State& state) { playthrough(state, "pizza-playthrough.script", 67.8); }
+void BM_PoolPlaythroughHeadless(benchmark::State& state) { playthrough(state, "pool-playthrough.script", 74.8); }
 BENCHMARK(BM_RoomPlaythroughHeadless)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReceptionPlaythroughHeadless)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PizzaPlaythroughHeadless)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PoolPlaythroughHeadless)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

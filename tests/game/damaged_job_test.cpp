@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "levels/GamePlaySceneBaking.hpp"
 #include "levels/GamePlaySceneCleaning.hpp"
 #include "levels/GamePlaySceneReceptionCleaning.hpp"
+#include "levels/GamePlayScenePool.hpp"
 #include "screens/GamePlaySceneLevelSelection.hpp"
 #include "screens/MainMenu.hpp"
 #include "support/game_flow.hpp"
@@ -44,6 +46,19 @@ const Job kJobs[] = {
       "cleanMachine", "spray", "dustTool", "dust1", "hand1", "dust2", "hand2", "dust3", "hand3", "dustPart",
       "dust1part", "paint", "handd1", "handd2", "pen1", "pen2", "paintBrush", "box", "box1", "file1", "key1",
       "file2", "key2", "file3", "key3", "file4", "key4", "book1", "dummyKeys"}},
+    {"Kitchen",
+     "btn3",
+     "Level2.csb",
+     {"bg", "bg/level2Girl", "bg/level2Boy", "tomato", "onion", "door", "Piz", "on", "off", "pizza", "jug",
+      "glass1", "glass2", "eatPizza", "eatPizza1", "bowlFront1", "bowlFront2", "dummyGlass", "dummyBoy",
+      "dummyGirl"}},
+    {"Pool",
+     "btn4",
+     "Level4.csb",
+     {"girl",   "dummy",  "go1",    "go2",        "go3",       "go4",   "go5",       "go6",   "go7",
+      "go8",    "go9",    "go10",   "itemDrop",   "tire",      "ball1", "ball2",     "dummy1", "paintBrush",
+      "waterWipe", "wiper", "brush", "waterLayer", "dust1",    "dustPart1", "dust2", "dustPart2", "dust3",
+      "dustPart3", "paint1", "paint2", "hand1",    "hand2",     "hand3", "handd1",    "handd2"}},
 };
 
 struct Case {

@@ -6,7 +6,7 @@
 #include "core/SettingsKeys.hpp"
 #include "core/StoreAddresses.hpp"
 #include "levels/GamePlaySceneCleaning.hpp"
-#include "levels/GamePlaySceneReceptionCleaning.hpp"
+#include "levels/GamePlayScenePool.hpp"
 #include "screens/GamePlaySceneLevelSelection.hpp"
 #include "screens/MainMenu.hpp"
 #include "screens/Policy.hpp"
@@ -100,15 +100,15 @@ TEST_F(FrontEndTest, TheMenuAsksForABannerAndTheAnswerSquashesTheNextScreen) {
   ASSERT_TRUE(stepUntilScreen<GamePlaySceneLevelSelection>());
   EXPECT_FLOAT_EQ(screen<GamePlaySceneLevelSelection>()->scaleY(), 0.875f);
   // On the squashed screen a tap on the drawn button, the top row included, still selects it;
-  // a button whose job exists starts it, so one of those comes last (the room's is tried in
-  // another test).
-  for (const char* button : {"btn5", "btn4", "btn3", "btn2"}) {
+  // a button whose job exists starts it, so one of those comes last (the others are tried in
+  // the route table).
+  for (const char* button : {"btn5", "btn4"}) {
     SCOPED_TRACE(button);
     audio().forgetPlayedEffects();
     EXPECT_TRUE(tapNode(treeChild(button)));
     EXPECT_THAT(effects(), ElementsAre("sounds/selection.mp3"));
   }
-  EXPECT_TRUE(stepUntilScreen<GamePlaySceneReceptionCleaning>(1.0));
+  EXPECT_TRUE(stepUntilScreen<GamePlayScenePool>(1.0));
 }
 
 TEST_F(FrontEndTest, TwoQuickTapsOnALevelButtonStartItOnce) {

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "ads/mainAd.hpp"
+#include "levels/GamePlaySceneBaking.hpp"
 #include "levels/GamePlaySceneCleaning.hpp"
 #include "levels/GamePlaySceneReceptionCleaning.hpp"
+#include "levels/GamePlayScenePool.hpp"
 #include "screens/GamePlaySceneLevelSelection.hpp"
 #include "screens/MainMenu.hpp"
 #include "support/game_flow.hpp"
@@ -135,6 +137,31 @@ Step binSlotAnswers(const char* jobName) {
 const auto roomAnswers = [] { return binSlotAnswers<GamePlaySceneCleaning>("the room"); };
 const auto receptionAnswers = [] { return binSlotAnswers<GamePlaySceneReceptionCleaning>("the reception desk"); };
 
+// The pizza's first step answers: the tomato is picked up (and, let go, goes home).
+Step kitchenAnswers() {
+  return {"the kitchen's tomato answers", [](RouteTest& t) {
+            auto* kitchen = t.screen<GamePlaySceneBaking>();
+            ASSERT_NE(kitchen, nullptr);
+            ASSERT_TRUE(kitchen->isReady(GamePlaySceneBaking::Tomato));
+            const int before = t.effectsHeard("sounds/selection.mp3");
+            t.tapNode(kitchen->root()->getChildByName("tomato"));
+            EXPECT_EQ(t.effectsHeard("sounds/selection.mp3"), before + 1);
+            EXPECT_TRUE(kitchen->isReady(GamePlaySceneBaking::Tomato));
+          }};
+}
+
+// The pool's first step answers: a piece of litter is picked up.
+Step poolAnswers() {
+  return {"the pool's litter answers", [](RouteTest& t) {
+            auto* pool = t.screen<GamePlayScenePool>();
+            ASSERT_NE(pool, nullptr);
+            ASSERT_TRUE(pool->isLitterReady(0));
+            const int before = t.effectsHeard("sounds/selection.mp3");
+            t.tapNode(pool->root()->getChildByName("go1"));
+            EXPECT_EQ(t.effectsHeard("sounds/selection.mp3"), before + 1);
+          }};
+}
+
 Step quits() {
   return {"the game quits", [](RouteTest& t) { EXPECT_TRUE(t.director().hasEnded()); }};
 }
@@ -143,6 +170,8 @@ const auto toSelection = arrive<GamePlaySceneLevelSelection>("the level selectio
 const auto toMenu = arrive<MainMenu>("the main menu", 2.5);
 const auto toRoom = arrive<GamePlaySceneCleaning>("the room", 4.5);
 const auto toReception = arrive<GamePlaySceneReceptionCleaning>("the reception desk", 4.5);
+const auto toKitchen = arrive<GamePlaySceneBaking>("the kitchen", 2.5);
+const auto toPool = arrive<GamePlayScenePool>("the pool", 4.0);
 
 std::vector<Step> then(std::vector<Step> a, const std::vector<Step>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -151,6 +180,8 @@ std::vector<Step> then(std::vector<Step> a, const std::vector<Step>& b) {
 
 const std::vector<Step> kToRoom = {launchToMenu(), tapOn("play"), toSelection, tapOn("btn1"), toRoom};
 const std::vector<Step> kToReception = {launchToMenu(), tapOn("play"), toSelection, tapOn("btn2"), toReception};
+const std::vector<Step> kToKitchen = {launchToMenu(), tapOn("play"), toSelection, tapOn("btn3"), toKitchen};
+const std::vector<Step> kToPool = {launchToMenu(), tapOn("play"), toSelection, tapOn("btn4"), toPool};
 
 const Route kRoutes[] = {
     {"MenuToSelection", {launchToMenu(), tapOn("play"), toSelection, tapOn("btn1"), toRoom, roomAnswers()}},
@@ -166,12 +197,18 @@ const Route kRoutes[] = {
     {"ReceptionHomeToMenuThenPlay",
      then(kToReception, {tapOn("home"), toMenu, tapOn("play"), toSelection, tapOn("btn2"), toReception,
                          receptionAnswers()})},
-    // The pizza is not there yet: next answers with its sound and the desk stays.
-    {"ReceptionNext",
-     then(kToReception, {tapOn("next"), heard("sounds/selection.mp3", 3),
-                         stillOn("the reception desk",
-                                 [](RouteTest& t) { return t.screen<GamePlaySceneReceptionCleaning>(); }),
-                         receptionAnswers()})},
+    {"ReceptionNextToKitchen", then(kToReception, {tapOn("next"), toKitchen, kitchenAnswers()})},
+    {"SelectionToKitchen", then(kToKitchen, {kitchenAnswers()})},
+    {"KitchenHomeToMenuThenPlay", then(kToKitchen, {tapOn("home"), toMenu, tapOn("play"), toSelection,
+                                                    tapOn("btn3"), toKitchen, kitchenAnswers()})},
+    {"KitchenNextToPool", then(kToKitchen, {tapOn("next"), toPool, poolAnswers()})},
+    {"SelectionToPool", then(kToPool, {poolAnswers()})},
+    {"PoolHomeToMenuThenPlay",
+     then(kToPool, {tapOn("home"), toMenu, tapOn("play"), toSelection, tapOn("btn4"), toPool, poolAnswers()})},
+    // The dress-up is not there yet: next answers with its sound and the pool stays.
+    {"PoolNext", then(kToPool, {tapOn("next"), heard("sounds/selection.mp3", 3),
+                                stillOn("the pool", [](RouteTest& t) { return t.screen<GamePlayScenePool>(); }),
+                                poolAnswers()})},
     {"ExitConfirmationNoToMenu", {launchToMenu(), pressBack(), exitConfirmation(true), tapOn("no"),
                                   waitSeconds(0.6), exitConfirmation(false), tapOn("play"), toSelection}},
     {"ExitConfirmationBackToMenu", {launchToMenu(), pressBack(), exitConfirmation(true), pressBack(),
