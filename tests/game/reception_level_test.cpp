@@ -4,6 +4,7 @@
 #include "core/SettingsKeys.hpp"
 #include "job_fixture.hpp"
 #include "levels/GamePlaySceneReceptionCleaning.hpp"
+#include "screens/MainMenu.hpp"
 
 using testing::ElementsAre;
 using Desk = GamePlaySceneReceptionCleaning;
@@ -186,6 +187,55 @@ TEST_F(ReceptionTest, TheClothsRubbingSoundComesOnItsTwelfthRubAfterTheEightDrop
   EXPECT_FALSE(part("dustTool")->isVisible()) << "a release puts the cloth back in its slot";
   EXPECT_TRUE(part("grid/btn3/item")->isVisible());
   EXPECT_TRUE(desk()->isReady(Tool::Cloth));
+}
+
+// A target fades by 2 a move and is done when it starts a move below its step's threshold.
+TEST_F(ReceptionTest, ASpotIsDoneOnItsHundredAndFourthRubAndThePaintOnItsHundredAndNineteenth) {
+  ASSERT_NO_FATAL_FAILURE(openBin());
+  ASSERT_NO_FATAL_FAILURE(throwAllItems());
+  ASSERT_NO_FATAL_FAILURE(bringSpray());
+  ASSERT_NO_FATAL_FAILURE(sprayTheSpot());
+  ASSERT_TRUE(down("grid/btn3"));
+  rubOn("dust1", 103);
+  EXPECT_EQ(part("dust1")->opacity(), 255 - 2 * 103);
+  heard.clear();
+  rubOn("dust1", 1);
+  EXPECT_EQ(part("dust1")->opacity(), 0);
+  EXPECT_EQ(desk()->rubCounter(), 0);
+  EXPECT_THAT(heard, ElementsAre("stop"));
+  for (int i = 2; i <= Desk::kDustSpots; ++i) rubOn("dust" + std::to_string(i), 104);
+  up();
+  ASSERT_TRUE(until([&] { return desk()->isSlotReady(4); }, 2.0));
+  ASSERT_NO_FATAL_FAILURE(scrubMarks());
+  ASSERT_TRUE(down("grid/btn5"));
+  up();
+  ASSERT_TRUE(until([&] { return desk()->isReady(Tool::Brush); }, 2.0));
+  ASSERT_TRUE(down("paintBrush"));
+  rubOn("paint", 118);
+  EXPECT_TRUE(desk()->isReady(Tool::Brush));
+  heard.clear();
+  rubOn("paint", 1);
+  EXPECT_EQ(part("paint")->opacity(), 0);
+  EXPECT_FALSE(desk()->isReady(Tool::Brush));
+  EXPECT_EQ(desk()->rubCounter(), 0);
+  EXPECT_EQ(heard.front(), "stop") << "effects stop before the completion sound";
+  EXPECT_EQ(heardCount("sounds/completion.mp3"), 1);
+}
+
+// Two fingers' worth of touches in one frame, a release during a drop, home in the middle.
+TEST_F(ReceptionTest, StormsAndReleasesMidStepLeaveNothingStuck) {
+  ASSERT_NO_FATAL_FAILURE(openBin());
+  for (int id : {1, 2}) events().dispatchTouch(eng::TouchPhase::Began, id, at("b1"));
+  for (int id : {2, 1}) events().dispatchTouch(eng::TouchPhase::Ended, id, at("b1"));
+  ASSERT_TRUE(down("b2"));
+  move(at("dummy"));
+  up();  // released during its drop sequence
+  ASSERT_TRUE(until([] { return keys::read(keys::touchState); }, 1.6)) << "the gate opens again";
+  ASSERT_NO_FATAL_FAILURE(throwItem(1));
+  for (int n = 3; n <= Desk::kItems; ++n) ASSERT_NO_FATAL_FAILURE(throwItem(n));
+  ASSERT_TRUE(until([&] { return desk()->isSlotReady(2); }, 3.0)) << "every piece counted once";
+  EXPECT_FALSE(down(desk()->homeButton()->position())) << "home leaves at any step";
+  EXPECT_TRUE(stepUntilScreen<MainMenu>(1.0));
 }
 
 TEST_F(ReceptionTest, KeysAndFilesGoOneAtATimeAndABadDropSlidesBackToItsBlink) {
