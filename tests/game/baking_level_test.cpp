@@ -136,6 +136,20 @@ TEST_F(BakingTest, AReleasedItemGoesHomeThenBlinksAgainAndCanBeCaughtOnTheWay) {
   EXPECT_TRUE(kitchen()->isReady(Item::Tomato));
 }
 
+TEST_F(BakingTest, ADropNeedsOnlyTheBoxesToMeetNotTheFingerOverTheTarget) {
+  ASSERT_NO_FATAL_FAILURE(playUpTo(Item::Tomato));
+  const eng::Rect base = part("Piz")->boundingBox();
+  const float halfWidth = part("tomato")->boundingBox().size.width / 2;
+  // The finger just left of the base, the tomato's right edge 3 points over it.
+  const eng::Vec2 finger{base.minX() - halfWidth + 3, base.midY()};
+  ASSERT_FALSE(base.containsPoint(finger));
+  ASSERT_TRUE(down("tomato"));
+  move(kitchen()->root()->convertToWorldSpace(finger));
+  EXPECT_FALSE(kitchen()->isReady(Item::Tomato)) << "dropped";
+  up();
+  EXPECT_TRUE(stepUntilTrue([&] { return kitchen()->isReady(Item::Onion); }, 2.3));
+}
+
 TEST_F(BakingTest, TheOnionAndTheBaseLeaveTheHandWhereTheStepBeforePutIt) {
   ASSERT_NO_FATAL_FAILURE(playUpTo(Item::Onion));
   const eng::Vec2 handBefore = kitchen()->tutorialHand()->position();

@@ -131,6 +131,19 @@ TEST_F(PoolTest, TheBrushCountsOnFromTheLitterAndACleanPatchResetsTheCountAtEver
   EXPECT_TRUE(pool()->isReady(Tool::Brush));
 }
 
+TEST_F(PoolTest, APatchThatStartsBelowItsThresholdIsCleanOnTheFirstOverlap) {
+  ASSERT_NO_FATAL_FAILURE(litterOut());
+  ASSERT_NO_FATAL_FAILURE(ringAndBall());
+  ASSERT_NO_FATAL_FAILURE(startWater());
+  part("dust2")->setOpacity(50);
+  ASSERT_TRUE(down("brush"));
+  EXPECT_FALSE(part("hand2")->isVisible()) << "no hint for a patch that already looks clean";
+  rubOn("dust2", 1);
+  EXPECT_EQ(part("dust2")->opacity(), 0);
+  EXPECT_EQ(pool()->rubCounter(), 0);
+  up();
+}
+
 TEST_F(PoolTest, ThePlaythroughEndsWithTheWaterBackAndAnInterstitial) {
   ASSERT_NO_FATAL_FAILURE(litterOut());
   ASSERT_NO_FATAL_FAILURE(ringAndBall());
