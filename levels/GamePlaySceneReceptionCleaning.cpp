@@ -150,14 +150,8 @@ void GamePlaySceneReceptionCleaning::readySlot(int slot) {
 void GamePlaySceneReceptionCleaning::touchStarted(eng::Vec2 p, const eng::Touch& touch) {
   Slot& bin = slots_[0];
   if (bin.ready && containsTouch(bin.node, touch)) {
-    playEffect("sounds/selection.mp3", false);
     bin.ready = false;
-    bigBurst()->resetSystem();
-    bin.node->stopAllActions();
-    runAction(steps({wait(0.2), call([this] { mainPlay("binIn"); }), wait(2.0), call([this] {
-                       playEffect("sounds/bin.mp3", false);
-                       readyLitter(bin_);
-                     })}));
+    bringBin(bin.node, bin_);
   }
 
   if (pickUpLitter(bin_, p)) return;

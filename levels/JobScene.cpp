@@ -263,6 +263,16 @@ void JobScene::readyLitter(Bin& bin) {
   }
 }
 
+void JobScene::bringBin(eng::Node* slot, Bin& bin) {
+  playEffect("sounds/selection.mp3", false);
+  exp6_->resetSystem();
+  slot->stopAllActions();
+  runAction(steps({wait(0.2), call([this] { mainPlay("binIn"); }), wait(2.0), call([this, &bin] {
+                     playEffect("sounds/bin.mp3", false);
+                     readyLitter(bin);
+                   })}));
+}
+
 bool JobScene::pickUpLitter(Bin& bin, eng::Vec2 p) {
   for (std::size_t i = 0; i < bin.pieces.size(); ++i) {
     Litter& piece = bin.pieces[i];

@@ -149,6 +149,9 @@ class JobScene : public loadAd {
   // piece, the small one and an exclamation before); a release sends it home over 0.4 s, and it
   // pulses again 0.4 s later.
   void readyLitter(Bin& bin);
+  // The bin's panel slot tapped (levels 1 and 2): the big burst, "binIn", and 2.2 s later the
+  // pieces ready.
+  void bringBin(eng::Node* slot, Bin& bin);
   bool pickUpLitter(Bin& bin, eng::Vec2 p);
   void moveLitter(Bin& bin, eng::Vec2 p);
   void releaseLitter(Bin& bin);
