@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "bench_assets.hpp"
 #include "engine/all.hpp"
 #include "levels/GamePlaySceneBaking.hpp"
 #include "levels/GamePlaySceneCleaning.hpp"
@@ -17,9 +18,7 @@ template <class Job>
 void BM_JobBuild(benchmark::State& state) {
   eng::setLogToStderr(false);
   eng::Engine engine({std::filesystem::temp_directory_path() / "bellhop-job-bench" / "settings.json"});
-  engine.files().setResourceRoot(BELLHOP_ASSET_ROOT);
-  for (const char* folder : {"Armatures", "misc", "scenes", "sounds", "starsPop", "promotion"})
-    engine.files().addSearchPath(folder);
+  bench::findGameAssets(engine);
   for (auto _ : state) {
     engine.scenes().forgetAll();
     auto scene = Job::createScene();

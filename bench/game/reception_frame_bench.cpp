@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "bench_assets.hpp"
 #include "engine/all.hpp"
 #include "engine/render/renderer.hpp"
 #include "levels/GamePlaySceneReceptionCleaning.hpp"
@@ -14,12 +15,8 @@ namespace {
 void BM_ReceptionFrame(benchmark::State& state) {
   eng::setLogToStderr(false);
   eng::Engine engine{{std::filesystem::temp_directory_path() / "bellhop-reception-frame-bench" / "settings.json"}};
-  engine.files().setResourceRoot(BELLHOP_ASSET_ROOT);
-  for (const char* folder : {"Armatures", "misc", "scenes", "sounds", "starsPop", "promotion"})
-    engine.files().addSearchPath(folder);
-  engine.view().open("bench");
-  engine.view().setFrameSize({1280, 720});
-  engine.setRenderer(eng::Renderer::createHeadless(1280, 720));
+  bench::findGameAssets(engine);
+  bench::drawHeadless(engine);
   auto scene = GamePlaySceneReceptionCleaning::createScene();
   if (!scene) {
     state.SkipWithError("the reception desk did not open");

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "bench_assets.hpp"
 #include "engine/all.hpp"
 #include "engine/render/renderer.hpp"
 #include "levels/GamePlaySceneCleaning.hpp"
@@ -19,12 +20,8 @@ struct RoomStage {
 
   RoomStage() {
     eng::setLogToStderr(false);
-    engine.files().setResourceRoot(BELLHOP_ASSET_ROOT);
-    for (const char* folder : {"Armatures", "misc", "scenes", "sounds", "starsPop", "promotion"})
-      engine.files().addSearchPath(folder);
-    engine.view().open("bench");
-    engine.view().setFrameSize({1280, 720});
-    engine.setRenderer(eng::Renderer::createHeadless(1280, 720));
+    bench::findGameAssets(engine);
+    bench::drawHeadless(engine);
     auto scene = GamePlaySceneCleaning::createScene();
     room = static_cast<GamePlaySceneCleaning*>(scene->children()[0].get());
     engine.director().runWithScene(scene);
