@@ -5,7 +5,9 @@
 # Adds <target> to the default build. Every output file has its own custom command depending on
 # its source and on the program that makes it, so a build redoes only what changed. Rules by
 # source name (see docs/asset-pipeline.md):
-#   *.svg       -> *.png   rsvg-convert, at the picture's own size
+#   *.svg       -> *.png   rsvg-convert, at the picture's own size, then tools/repack_png
+#                          (unfiltered rows at the fastest zlib level: several times faster
+#                          to decode, same pixels)
 #   *.csb.json  -> *.csb   tools/compact_scene.py (the compact runtime form)
 #   *.plist     -> *.plist copied
 #   *.sound     -> *.mp3   tools/make_sound.py with sox
@@ -16,6 +18,13 @@ include_guard(GLOBAL)
 set(BELLHOP_ASSET_FOLDERS Armatures misc scenes sounds starsPop promotion)
 get_filename_component(_bellhop_make_sound "${CMAKE_CURRENT_LIST_DIR}/../tools/make_sound.py" ABSOLUTE)
 get_filename_component(_bellhop_compact_scene "${CMAKE_CURRENT_LIST_DIR}/../tools/compact_scene.py" ABSOLUTE)
+
+# Built for the machine that builds, before any asset that needs it.
+if(NOT TARGET repack_png)
+  pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
+  add_executable(repack_png "${CMAKE_CURRENT_LIST_DIR}/../tools/repack_png.cpp")
+  target_link_libraries(repack_png PRIVATE PkgConfig::LIBPNG)
+endif()
 
 function(bellhop_add_assets)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "TARGET;SOURCE_DIR;OUTPUT_DIR" "")
@@ -77,9 +86,10 @@ function(bellhop_add_assets)
       set(out "${out_root}/${name}")
       add_custom_command(OUTPUT "${out}"
         COMMAND ${make_folders} "${out_root}/${rel_dir}" "${staging}/${rel_dir}"
-        COMMAND "${BELLHOP_RSVG_CONVERT}" -f png -o "${staging}/${name}" "${src}"
+        COMMAND "${BELLHOP_RSVG_CONVERT}" -f png -o "${staging}/${name}.rendered" "${src}"
+        COMMAND repack_png "${staging}/${name}.rendered" "${staging}/${name}"
         COMMAND "${CMAKE_COMMAND}" -E rename "${staging}/${name}" "${out}"
-        DEPENDS "${src}" "${BELLHOP_RSVG_CONVERT}"
+        DEPENDS "${src}" "${BELLHOP_RSVG_CONVERT}" repack_png
         COMMENT "Asset ${name}"
         VERBATIM)
     elseif(rel MATCHES "^(.*)\\.csb\\.json$")

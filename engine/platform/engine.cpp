@@ -16,7 +16,7 @@ Engine::Engine(Options options)
       textures_(files_),
       events_([this] { return director_.isInTransition(); }),
       director_(actions_, scheduler_, events_),
-      scenes_(files_),
+      scenes_(files_, &textures_),
       audio_(std::make_unique<SilentAudio>(files_)) {
   if (g_current) {
     log("Engine: an engine is already running; only one may exist at a time");

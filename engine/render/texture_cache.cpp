@@ -3,7 +3,11 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <thread>
 
 #include "engine/base/log.hpp"
 #include "engine/platform/file_utils.hpp"
@@ -46,6 +50,21 @@ SDL_Surface* decode(const std::string& path, const std::string& name, std::strin
   return surface;
 }
 
+// The texture decoded from `path`, or null with `problem` set to the line to log.
+Ref<Texture> decodeTexture(const std::string& path, const std::string& name, std::string& problem) {
+  problem = "missing picture: " + name;
+  if (path.empty()) return nullptr;
+  SDL_Surface* surface = decode(path, name, problem);
+  if (!surface) return nullptr;
+  Ref<Texture> texture = Texture::fromSurface(name, surface);
+  if (!texture) problem = "unreadable picture: " + name + " (" + SDL_GetError() + ")";
+  return texture;
+}
+
+// Below this many pictures, threads cost more than they save.
+constexpr std::size_t kParallelFrom = 3;
+constexpr unsigned kMaxDecoders = 8;
+
 }  // namespace
 
 Ref<Texture> TextureCache::makePlaceholder(std::string name) {
@@ -66,20 +85,62 @@ Ref<Texture> TextureCache::makePlaceholder(std::string name) {
 Ref<Texture> TextureCache::loadFile(const std::string& path, std::string_view name) {
   std::string key(name);
   if (auto it = textures_.find(key); it != textures_.end()) return it->second;
-  Ref<Texture> texture;
-  std::string problem = "missing picture: " + key;
-  if (!path.empty()) {
-    if (SDL_Surface* surface = decode(path, key, problem)) {
-      texture = Texture::fromSurface(key, surface);
-      if (!texture) problem = "unreadable picture: " + key + " (" + SDL_GetError() + ")";
-    }
-  }
+  std::string problem;
+  Ref<Texture> texture = decodeTexture(path, key, problem);
+  return remember(std::move(key), std::move(texture), problem);
+}
+
+Ref<Texture> TextureCache::remember(std::string name, Ref<Texture> texture,
+                                    const std::string& problem) {
   if (!texture) {
-    if (reported_.insert(key).second) logLine(problem);
-    texture = makePlaceholder(key);
+    if (reported_.insert(name).second) logLine(problem);
+    texture = makePlaceholder(name);
   }
-  textures_.emplace(std::move(key), texture);
+  textures_.emplace(std::move(name), texture);
   return texture;
+}
+
+void TextureCache::preload(const std::vector<std::string>& pictures) {
+  struct Job {
+    std::string name, path;
+    std::uintmax_t bytes = 0;
+    Ref<Texture> texture;
+    std::string problem;
+  };
+  std::vector<Job> jobs;
+  std::unordered_set<std::string> seen;
+  for (const auto& name : pictures) {
+    if (textures_.count(name) || !seen.insert(name).second) continue;
+    Job job;
+    job.name = name;
+    job.path = files_.fullPathFor(name);
+    std::error_code ec;
+    if (!job.path.empty()) job.bytes = std::filesystem::file_size(job.path, ec);
+    jobs.push_back(std::move(job));
+  }
+  if (jobs.empty()) return;
+
+  // Largest first, so that no thread is left with a big picture at the end.
+  std::vector<Job*> order;
+  for (auto& job : jobs) order.push_back(&job);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Job* a, const Job* b) { return a->bytes > b->bytes; });
+  // Loaders initialise themselves on first use; do it here, before any thread races to it.
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < order.size();)
+      order[i]->texture = decodeTexture(order[i]->path, order[i]->name, order[i]->problem);
+  };
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned helpers =
+      jobs.size() < kParallelFrom ? 0 : std::min<unsigned>({cores, kMaxDecoders, static_cast<unsigned>(jobs.size())}) - 1;
+  std::vector<std::thread> threads;
+  for (unsigned i = 0; i < helpers; ++i) threads.emplace_back(work);
+  work();
+  for (auto& t : threads) t.join();
+
+  for (auto& job : jobs) remember(std::move(job.name), std::move(job.texture), job.problem);
 }
 
 Ref<Texture> TextureCache::load(std::string_view picture) {

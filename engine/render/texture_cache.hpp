@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/render/texture.hpp"
 
@@ -26,12 +27,19 @@ class TextureCache {
   Ref<Texture> load(std::string_view picture);
   // A texture from a file path as it is (particle files name pictures relative to themselves).
   Ref<Texture> loadFile(const std::string& path, std::string_view name);
+  // Decodes the pictures not cached yet side by side on a few threads, so that a screen's many
+  // pictures cost about as long as its largest one. Afterwards each name is cached exactly as
+  // load() would have left it, lines logged included (in the order given).
+  void preload(const std::vector<std::string>& pictures);
   void removeAllTextures();
   std::size_t size() const { return textures_.size(); }
 
   static Ref<Texture> makePlaceholder(std::string name);
 
  private:
+  // Caches the texture (a placeholder if null, logging `problem` once per name).
+  Ref<Texture> remember(std::string name, Ref<Texture> texture, const std::string& problem);
+
   const FileUtils& files_;
   std::unordered_map<std::string, Ref<Texture>> textures_;
   std::unordered_set<std::string> reported_;

@@ -5,6 +5,7 @@
 #include "engine/base/log.hpp"
 #include "engine/particles/particle_system.hpp"
 #include "engine/platform/file_utils.hpp"
+#include "engine/render/texture_cache.hpp"
 #include "engine/scene/sprite.hpp"
 
 namespace eng {
@@ -91,12 +92,32 @@ Ref<Node> SceneFiles::build(const NodeData& s, const SceneData& scene,
   return node;
 }
 
+void SceneFiles::collectPictures(const NodeData& s, std::vector<std::string>& including,
+                                 std::vector<std::string>& pictures) {
+  if (s.kind == NodeData::Kind::Sprite) pictures.push_back(s.picture);
+  if (s.kind == NodeData::Kind::Include &&
+      std::find(including.begin(), including.end(), s.file) == including.end()) {
+    // A file that cannot be included is reported by the build that follows.
+    if (auto included = read(s.file, nullptr)) {
+      including.push_back(s.file);
+      collectPictures(included->root, including, pictures);
+      including.pop_back();
+    }
+  }
+  for (const auto& child : s.children) collectPictures(child, including, pictures);
+}
+
 Ref<Node> SceneFiles::loadTree(std::string_view file) {
   std::string error;
   auto data = read(file, &error);
   Ref<Node> root;
   if (data) {
     std::vector<std::string> including{std::string(file)};
+    if (pictures_) {
+      std::vector<std::string> pictures;
+      collectPictures(data->root, including, pictures);
+      pictures_->preload(pictures);
+    }
     root = build(data->root, *data, including, &error);
   }
   if (!root) log("%s", error.c_str());

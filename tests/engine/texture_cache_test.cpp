@@ -1,4 +1,5 @@
-// Pictures beyond what phone GPUs take are refused before their pixels are decoded.
+// Pictures beyond what phone GPUs take are refused before their pixels are decoded; a screen's
+// pictures decoded side by side end up cached exactly as one-by-one loading leaves them.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "support/engine_fixture.hpp"
 #include "support/pictures.hpp"
@@ -102,6 +104,61 @@ TEST_F(TextureSizeTest, PicturesBeyond4096AreRefusedWithOneLineNamingFileAndSize
     EXPECT_NE(logs[0].find(row.size), std::string::npos) << logs[0];
     engine().textures().load(row.picture);
     EXPECT_EQ(logs.size(), 1u) << "once per picture";
+  }
+}
+
+TEST_F(TextureSizeTest, DecodingSideBySideCachesWhatLoadingOneByOneWould) {
+  // Twenty pictures of different sizes and colours, one missing, one broken, one too large,
+  // a name twice and one already cached.
+  std::vector<std::string> names;
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".png";
+    testing_support::writeSolidPng(dir / name, 3 + i * 7, 5 + i,
+                                   {static_cast<std::uint8_t>(i * 12), 40, 200,
+                                    static_cast<std::uint8_t>(i % 2 ? 255 : 128)});
+    names.push_back(name);
+  }
+  std::ofstream(dir / "broken.png") << "not a picture";
+  testing_support::writeSolidPng(dir / "huge.png", 4097, 1, {});
+  names.insert(names.begin() + 3, "nowhere.png");
+  names.insert(names.begin() + 9, "broken.png");
+  names.insert(names.begin() + 14, "huge.png");
+  names.push_back("p5.png");
+
+  struct Seen {
+    Size size;
+    bool placeholder, opaque;
+  };
+  auto look = [&] {
+    std::vector<Seen> seen;
+    for (const auto& name : names) {
+      const Ref<Texture> t = engine().textures().load(name);
+      seen.push_back({t->size(), t->isPlaceholder(), t->isOpaque()});
+    }
+    return seen;
+  };
+  const Ref<Texture> kept = engine().textures().load("p7.png");
+  engine().textures().preload(names);
+  ASSERT_EQ(logs.size(), 3u) << "one line per faulty picture";
+  EXPECT_NE(logs[0].find("missing picture: nowhere.png"), std::string::npos) << logs[0];
+  EXPECT_NE(logs[1].find("unreadable picture: broken.png"), std::string::npos) << logs[1];
+  EXPECT_NE(logs[2].find("picture too large: huge.png"), std::string::npos) << logs[2];
+  EXPECT_EQ(engine().textures().size(), names.size() - 1);
+  EXPECT_EQ(engine().textures().load("p7.png"), kept) << "a cached picture is not decoded again";
+
+  logs.clear();
+  const std::vector<Seen> afterPreload = look();
+  EXPECT_TRUE(logs.empty()) << "nothing left to decode or report: " << logs[0];
+  EXPECT_EQ(engine().textures().size(), names.size() - 1);
+
+  engine().textures().removeAllTextures();
+  const std::vector<Seen> oneByOne = look();
+  ASSERT_EQ(afterPreload.size(), oneByOne.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_EQ(afterPreload[i].size, oneByOne[i].size);
+    EXPECT_EQ(afterPreload[i].placeholder, oneByOne[i].placeholder);
+    EXPECT_EQ(afterPreload[i].opaque, oneByOne[i].opaque);
   }
 }
 

@@ -97,7 +97,9 @@ TEST_F(BakingTest, TwelveStepsInARowEachReadyingExactlyTheNext) {
     ASSERT_TRUE(stepUntilTrue([&] { return kitchen()->isReady(next); }, step.nextWithin));
     EXPECT_EQ(heardCount("sounds/completion.mp3"), step.cues ? 1 : 0);
     EXPECT_EQ(heardExpression(0), step.cues);
-    if (step.cues) EXPECT_EQ(heardCount("burst MyExp8"), 1) << "every cue stops the effects and bursts";
+    if (step.cues) {
+      EXPECT_EQ(heardCount("burst MyExp8"), 1) << "every cue stops the effects and bursts";
+    }
   }
   sent.clear();
   ASSERT_TRUE(stepUntilTrue([&] { return !sent.empty(); }, 3.5));
