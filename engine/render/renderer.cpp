@@ -9,6 +9,8 @@
 #include "engine/base/log.hpp"
 #include "engine/platform/view.hpp"
 #include "engine/render/driver_pinning.hpp"
+#include "engine/render/software_quad_cache.hpp"
+#include "engine/render/software_quads.hpp"
 #include "engine/scene/director.hpp"
 #include "engine/scene/node.hpp"
 
@@ -44,6 +46,7 @@ std::unique_ptr<Renderer> Renderer::createHeadless(int width, int height) {
   std::unique_ptr<Renderer> r(new Renderer);
   r->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
   if (r->surface_) r->renderer_ = SDL_CreateSoftwareRenderer(r->surface_);
+  r->softwareQuads_ = std::make_unique<SoftwareQuadCache>();
   if (!r->renderer_) {
     log("renderer: cannot create a %dx%d software surface: %s", width, height, SDL_GetError());
     return nullptr;
@@ -89,6 +92,10 @@ Size Renderer::frameSize() const {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+std::size_t Renderer::keptQuads() const {
+  return softwareQuads_ ? softwareQuads_->keptQuads() : 0;
 }
 
 void Renderer::forget(Texture* texture) {
@@ -157,11 +164,57 @@ void blit(SDL_Renderer* renderer, SDL_Texture* t, const Texture& texture, const 
   SDL_SetTextureAlphaMod(t, 255);
 }
 
+// The rows [first, end) of a w-wide frame that the first quad drawn covers whole, opaque and
+// unrotated: the backdrop. Nothing (first == end) when it is not one.
+struct Rows {
+  int first = 0, end = 0;
+};
+Rows backdropRows(const RenderQueue& queue, int w, int h) {
+  if (queue.commands().empty()) return {};
+  const RenderQueue::Command& first = queue.commands().front();
+  if (!first.texture || first.quads == 0 || blendFor(first, queue.vertices()) != SDL_BLENDMODE_NONE) return {};
+  const Vertex* q = &queue.vertices()[first.firstVertex];
+  if (!isAxisAligned(q)) return {};
+  const float x0 = std::min(q[0].x, q[1].x), x1 = std::max(q[0].x, q[1].x);
+  const float y0 = std::min(q[0].y, q[3].y), y1 = std::max(q[0].y, q[3].y);
+  // Pixel centres inside: rows whose centre lies in [y0, y1), all columns' likewise.
+  if (x0 > 0.5f || x1 <= static_cast<float>(w) - 0.5f) return {};
+  Rows rows{std::max(0, static_cast<int>(std::ceil(y0 - 0.5f))), std::min(h, static_cast<int>(std::ceil(y1 - 0.5f)))};
+  return rows.end > rows.first ? rows : Rows{};
+}
+
+QuadBlend softwareBlend(SDL_BlendMode mode) {
+  switch (mode) {
+    case SDL_BLENDMODE_NONE: return QuadBlend::None;
+    case SDL_BLENDMODE_ADD: return QuadBlend::Additive;
+    default: return QuadBlend::Normal;
+  }
+}
+
 }  // namespace
 
 void Renderer::drawPrepared(const RenderQueue& queue) {
   const auto& vertices = queue.vertices();
+  if (surface_) SDL_RenderFlush(renderer_);  // our own pixels go after whatever SDL has drawn
   for (const auto& c : queue.commands()) {
+    if (surface_ && c.texture) {
+      // Headless: every quad that is a parallelogram of one colour goes through our own
+      // rasteriser, straight into the frame's memory; any other through SDL, in order.
+      const SDL_BlendMode mode = blendFor(c, vertices);
+      for (std::uint32_t k = 0; k < c.quads; ++k) {
+        const Vertex* quad = &vertices[c.firstVertex + k * 4];
+        if (canDrawSoftwareQuad(quad)) {
+          softwareQuads_->draw(surface_, *c.texture, quad, softwareBlend(mode));
+        } else if (SDL_Texture* t = upload(*c.texture)) {
+          SDL_SetTextureBlendMode(t, mode);
+          drawTriangles(t, quad, 1);
+          SDL_RenderFlush(renderer_);
+        }
+      }
+      quads_ += c.quads;
+      ++drawCalls_;
+      continue;
+    }
     SDL_Texture* t = c.texture ? upload(*c.texture) : nullptr;
     if (c.texture && !t) continue;
     if (t) SDL_SetTextureBlendMode(t, blendFor(c, vertices));
@@ -221,8 +274,6 @@ void Renderer::drawTree(Node& root, const View& view) {
 void Renderer::drawFrame(const Director& director, const View& view) {
   drawCalls_ = 0;
   quads_ = 0;
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
   // A fade shows the old scene dimming to black, then the new one coming up from black.
   Node* shown = director.runningScene();
   double black = 0.0;
@@ -231,7 +282,24 @@ void Renderer::drawFrame(const Director& director, const View& view) {
     if (p < 0.5) shown = director.outgoingScene();
     black = p < 0.5 ? p * 2.0 : (1.0 - p) * 2.0;
   }
-  if (shown) drawTree(*shown, view);
+  queue_.clear();
+  if (shown) prepare(*shown, view, queue_);
+  // Headless, the rows under an opaque backdrop need no clearing: it covers them anyway.
+  const Rows backdrop = surface_ ? backdropRows(queue_, surface_->w, surface_->h) : Rows{};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  if (backdrop.end > backdrop.first) {
+    SDL_RenderFlush(renderer_);
+    const Uint32 black = SDL_MapRGBA(surface_->format, 0, 0, 0, 255);
+    const SDL_Rect above{0, 0, surface_->w, backdrop.first};
+    const SDL_Rect below{0, backdrop.end, surface_->w, surface_->h - backdrop.end};
+    SDL_FillRect(surface_, &above, black);
+    SDL_FillRect(surface_, &below, black);
+  } else {
+    SDL_RenderClear(renderer_);
+  }
+  drawPrepared(queue_);
+  queue_.clear();
+  if (softwareQuads_) softwareQuads_->endFrame();
   if (black > 0.0) {
     const Size f = frameSize();
     fillRect({0, 0, f.width, f.height},
@@ -240,7 +308,8 @@ void Renderer::drawFrame(const Director& director, const View& view) {
 }
 
 void Renderer::fillRect(Rect px, Color4B color) {
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  // An opaque colour covers whatever is below: no need to blend it pixel by pixel.
+  SDL_SetRenderDrawBlendMode(renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
   const SDL_FRect r{px.origin.x, px.origin.y, px.size.width, px.size.height};
   SDL_RenderFillRectF(renderer_, &r);

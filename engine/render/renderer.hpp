@@ -19,11 +19,13 @@ namespace eng {
 
 class Director;
 class Node;
+class SoftwareQuadCache;
 class View;
 
 class Renderer {
  public:
-  // Software rendering into memory; no display needed.
+  // Rendering into memory with our own rasteriser (software_quads.hpp), keeping what it made
+  // of still quads between frames (software_quad_cache.hpp); no display needed.
   static std::unique_ptr<Renderer> createHeadless(int width, int height);
   // A window, accelerated when the machine has it and software otherwise. Null (with a log line)
   // when no window can be opened.
@@ -58,6 +60,8 @@ class Renderer {
   // How many draw calls and quads the last frame took.
   int lastDrawCalls() const { return drawCalls_; }
   std::size_t lastQuads() const { return quads_; }
+  // Headless: how many still quads are composited from what was kept of them.
+  std::size_t keptQuads() const;
 
   // Called by a texture that goes away.
   void forget(Texture* texture);
@@ -75,6 +79,7 @@ class Renderer {
   RenderQueue queue_;
   std::vector<int> indices_;
   std::unordered_set<Texture*> uploaded_;
+  std::unique_ptr<SoftwareQuadCache> softwareQuads_;  // headless only
   int drawCalls_ = 0;
   std::size_t quads_ = 0;
 };

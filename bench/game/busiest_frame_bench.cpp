@@ -1,0 +1,136 @@
+// Each job's busiest frames at 1280 x 720, reached the way a child gets there: the whole game
+// from launch, its playthrough script played through the desktop host's controls up to the
+// step that costs most. One iteration is one frame there: for a rub, the finger's move over
+// the target first; then the frame's update and the headless render. Besides the mean, the
+// "median_ms" counter is the median frame.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Application.hpp"
+#include "engine/all.hpp"
+#include "engine/base/log.hpp"
+#include "engine/render/renderer.hpp"
+#include "host/desktop/frame_painter.hpp"
+#include "host/desktop/game_controls.hpp"
+#include "host/desktop/host_stand_in.hpp"
+#include "host/desktop/options.hpp"
+#include "host/desktop/script_file.hpp"
+#include "host/desktop/script_player.hpp"
+
+namespace {
+
+struct BusiestStep {
+  const char* script;  // under tests/scripts/
+  // The script is played until the command on this line is due; it does not run.
+  int stopAtLine;
+  // The node rubbed back and forth, finger down; null: the frames run untouched.
+  const char* rubbed;
+};
+
+class GameRun {
+ public:
+  GameRun()
+      : engine_({std::filesystem::temp_directory_path() / "bellhop-busiest-frame-bench" / "settings.json"}),
+        host_(engine_, desktop::Options{}.bannerHeight),
+        painter_(engine_, host_),
+        controls_(engine_, host_, painter_, nullptr, "") {
+    std::filesystem::remove(std::filesystem::temp_directory_path() / "bellhop-busiest-frame-bench" /
+                            "settings.json");
+    engine_.view().open("bench");
+    engine_.view().setFrameSize({1280, 720});
+    engine_.files().setResourceRoot(BELLHOP_ASSET_ROOT);
+    engine_.setRenderer(eng::Renderer::createHeadless(1280, 720));
+    host_.install();
+    app_.applicationDidFinishLaunching();
+  }
+
+  // Plays `script` up to `line`; "" when it got there, else what went wrong.
+  std::string playUntil(const char* script, int line) {
+    std::string error;
+    auto file = desktop::loadScriptFile(std::string(BELLHOP_SOURCE_ROOT "/tests/scripts/") + script, error);
+    if (!file) return error;
+    bool reached = false;
+    desktop::ScriptPlayer player(std::move(file->commands), controls_, script);
+    player.setListener([&](const desktop::Command& c) {
+      if (c.line == line) reached = true;
+      return std::string();
+    });
+    auto& director = engine_.director();
+    while (true) {
+      player.advance(director.time());
+      if (reached) return "";
+      if (player.failed()) return player.error();
+      if (player.finished()) return std::string(script) + " ended before line " + std::to_string(line);
+      director.stepFrame();
+    }
+  }
+
+  std::optional<eng::Vec2> locate(const char* name) { return controls_.locate({name}); }
+  void move(eng::Vec2 p) { controls_.touch(eng::TouchPhase::Moved, p); }
+  void frame() {
+    engine_.director().stepFrame();
+    engine_.renderFrame();
+  }
+  eng::Renderer* renderer() { return engine_.renderer(); }
+
+ private:
+  eng::Engine engine_;
+  desktop::HostStandIn host_;
+  desktop::FramePainter painter_;
+  desktop::GameControls controls_;
+  Application app_;
+};
+
+// Enough frames for a steady state, few enough that no rubbed target is finished meanwhile.
+constexpr int kWarmUpFrames = 20;
+constexpr int kMeasuredFrames = 60;
+
+void busiestFrames(benchmark::State& state, BusiestStep step) {
+  eng::setLogToStderr(false);
+  GameRun run;
+  if (std::string problem = run.playUntil(step.script, step.stopAtLine); !problem.empty()) {
+    state.SkipWithError(problem.c_str());
+    return;
+  }
+  std::optional<eng::Vec2> centre;
+  if (step.rubbed && !(centre = run.locate(step.rubbed))) {
+    state.SkipWithError("the rubbed node is not on screen");
+    return;
+  }
+  int moves = 0;
+  auto oneFrame = [&] {
+    if (centre) run.move({centre->x + (++moves % 2 ? 3.f : -3.f), centre->y});
+    run.frame();
+  };
+  for (int i = 0; i < kWarmUpFrames; ++i) oneFrame();
+  std::vector<double> frameMs;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    oneFrame();
+    frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::nth_element(frameMs.begin(), frameMs.begin() + frameMs.size() / 2, frameMs.end());
+  state.counters["median_ms"] = frameMs[frameMs.size() / 2];
+  state.counters["quads"] = static_cast<double>(run.renderer()->lastQuads());
+}
+
+// The lines are those of the playthrough scripts: the first rub over the step's target, or
+// the wait that follows the tap starting the step.
+void BM_ReceptionClothRubbing(benchmark::State& s) { busiestFrames(s, {"reception-playthrough.script", 33, "dust1"}); }
+void BM_ReceptionMachineRubbing(benchmark::State& s) { busiestFrames(s, {"reception-playthrough.script", 44, "rub1"}); }
+void BM_PizzaBaking(benchmark::State& s) { busiestFrames(s, {"pizza-playthrough.script", 18, nullptr}); }
+void BM_PizzaPouring(benchmark::State& s) { busiestFrames(s, {"pizza-playthrough.script", 24, nullptr}); }
+void BM_PoolBrushRubbing(benchmark::State& s) { busiestFrames(s, {"pool-playthrough.script", 38, "dust1"}); }
+BENCHMARK(BM_ReceptionClothRubbing)->Unit(benchmark::kMillisecond)->Iterations(kMeasuredFrames);
+BENCHMARK(BM_ReceptionMachineRubbing)->Unit(benchmark::kMillisecond)->Iterations(kMeasuredFrames);
+BENCHMARK(BM_PizzaBaking)->Unit(benchmark::kMillisecond)->Iterations(kMeasuredFrames);
+BENCHMARK(BM_PizzaPouring)->Unit(benchmark::kMillisecond)->Iterations(kMeasuredFrames);
+BENCHMARK(BM_PoolBrushRubbing)->Unit(benchmark::kMillisecond)->Iterations(kMeasuredFrames);
+
+}  // namespace
