@@ -101,8 +101,13 @@ inline void innerSpan(std::int64_t start, std::int64_t step, std::int64_t limit,
   // The rounding above is within a step; settle it exactly.
   while (a < b && !inside(a)) ++a;
   while (b > a && !inside(b - 1)) --b;
+  // Empty, or within the [first, end) it was given.
+  if (b <= a || a >= end || b <= first) {
+    end = first;
+    return;
+  }
   first = std::max(first, a);
-  end = std::max(first, std::min(end, b));
+  end = std::min(end, b);
 }
 
 // The constraint 0 <= a + b·x < 1 narrows [lo, hi).
@@ -213,7 +218,7 @@ void drawSoftwareQuad(SDL_Surface* target, const SDL_Surface* picture, const Ver
     innerSpan(V, dV, static_cast<std::int64_t>(th - 1) << 16, innerFirst, innerEnd);
     const Run run{texels, texPitch, tw, th, dU, dV, blend, tint.plain, tintLanes};
     // The rim, the inside, the rim again: each stretch a loop of its own.
-    const int inner0 = std::min(innerFirst, count), inner1 = std::max(inner0, innerEnd);
+    const int inner0 = std::clamp(innerFirst, 0, count), inner1 = std::clamp(innerEnd, inner0, count);
     drawRun<false>(run, out, 0, inner0, U, V);
     drawRun<true>(run, out, inner0, inner1, U + dU * inner0, V + dV * inner0);
     drawRun<false>(run, out, inner1, count, U + dU * inner1, V + dV * inner1);

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 
 #include "engine/base/log.hpp"
 #include "engine/platform/file_utils.hpp"
@@ -132,13 +131,19 @@ void TextureCache::preload(const std::vector<std::string>& pictures) {
     for (std::size_t i; (i = next.fetch_add(1)) < order.size();)
       order[i]->texture = decodeTexture(order[i]->path, order[i]->name, order[i]->problem);
   };
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned cores = static_cast<unsigned>(std::max(1, SDL_GetCPUCount()));
   const unsigned helpers =
       jobs.size() < kParallelFrom ? 0 : std::min<unsigned>({cores, kMaxDecoders, static_cast<unsigned>(jobs.size())}) - 1;
-  std::vector<std::thread> threads;
-  for (unsigned i = 0; i < helpers; ++i) threads.emplace_back(work);
+  // SDL's own threads: SDL keeps per-thread state (its error text) that only they release.
+  auto run = [](void* job) {
+    (*static_cast<decltype(work)*>(job))();
+    return 0;
+  };
+  std::vector<SDL_Thread*> threads;
+  for (unsigned i = 0; i < helpers; ++i)
+    if (SDL_Thread* t = SDL_CreateThread(run, "decode", &work)) threads.push_back(t);
   work();
-  for (auto& t : threads) t.join();
+  for (SDL_Thread* t : threads) SDL_WaitThread(t, nullptr);
 
   for (auto& job : jobs) remember(std::move(job.name), std::move(job.texture), job.problem);
 }

@@ -1,8 +1,13 @@
 // The headless frame's own rasteriser: bilinear filtering, the three blendings, and the still
 // quads it keeps between frames, which must give the very pixels a fresh drawing gives.
+#include <SDL2/SDL.h>
 #include <gmock/gmock.h>
 
+#include <cmath>
+
+#include "engine/base/random.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/render/software_quads.hpp"
 #include "support/engine_fixture.hpp"
 #include "support/pictures.hpp"
 
@@ -143,3 +148,36 @@ TEST_F(SoftwareRenderTest, RowsBesideTheBackdropAreClearedEveryFrame) {
 }
 
 }  // namespace
+
+// Quads of every shape over pictures of every small size, many clipped by the frame's edges:
+// no sample may read outside its picture (the sanitizer build checks every read).
+TEST(SoftwareQuads, NoSampleReadsOutsideThePicture) {
+  eng::Random random(12345);
+  SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, 97, 61, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_NE(frame, nullptr);
+  int drawnAny = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const int w = 1 + random.nextNonNegative() % 9, h = 1 + random.nextNonNegative() % 9;
+    // Exactly the picture's bytes on the heap, so a read past them is caught.
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(picture, nullptr);
+    SDL_FillRect(picture, nullptr, 0xFF00FF00u);
+    auto number = [&](float lo, float hi) { return lo + (hi - lo) * static_cast<float>(random.nextNonNegative() % 10000) / 10000.f; };
+    const float cx = number(-20, 117), cy = number(-20, 81), angle = number(0, 6.2832f);
+    const float sx = number(0.2f, 30), sy = number(0.2f, 30);
+    const float c = std::cos(angle), s = std::sin(angle);
+    const float corner[4][4] = {{-1, 1, 0, 1}, {1, 1, 1, 1}, {1, -1, 1, 0}, {-1, -1, 0, 0}};
+    eng::Vertex q[4];
+    for (int i = 0; i < 4; ++i) {
+      const float x = corner[i][0] * sx, y = corner[i][1] * sy;
+      q[i] = {cx + x * c - y * s, cy + x * s + y * c, 255, 255, 255, 200, corner[i][2], corner[i][3]};
+    }
+    const auto blend = static_cast<eng::QuadBlend>(round % 3);
+    ASSERT_TRUE(eng::canDrawSoftwareQuad(q));
+    eng::drawSoftwareQuad(frame, picture, q, blend);
+    SDL_FreeSurface(picture);
+    drawnAny += static_cast<const std::uint32_t*>(frame->pixels)[30 * (frame->pitch / 4) + 48] != 0;
+  }
+  SDL_FreeSurface(frame);
+  EXPECT_GT(drawnAny, 0) << "the quads reached the frame";
+}
