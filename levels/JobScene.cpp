@@ -1,5 +1,7 @@
 #include "levels/JobScene.hpp"
 
+#include "levels/JobCues.hpp"
+
 #include <algorithm>
 
 #include "core/HostBridge.hpp"
@@ -57,17 +59,9 @@ bool JobScene::init() {
     return false;
   }
   main_ = SceneLoading::runStill(root_, layout_.sceneFile);
-  needed_.clear();
-  missing_.clear();
+  nodes_.reset(root_);
   buildLevel();
-  if (!missing_.empty()) {
-    std::string names;
-    for (const std::string& name : missing_) names += (names.empty() ? "\"" : ", \"") + name + "\"";
-    eng::log("job: \"%s\" lacks %zu node(s) the job needs (%s); the job does not open", layout_.sceneFile,
-             missing_.size(), names.c_str());
-    return false;
-  }
-  return true;
+  return nodes_.complete();
 }
 
 void JobScene::onEnter() {
@@ -141,39 +135,13 @@ void JobScene::onTouchMoved(eng::Touch& touch) { touchMoved(convertToNodeSpace(t
 
 void JobScene::onTouchEnded(eng::Touch&) { touchEnded(); }
 
-void JobScene::leaveFor(SceneFactory next) {
-  stopAllActions();
-  stopAllEffect();
-  playEffect("sounds/selection.mp3", false);
-  runScene(next);
-}
+void JobScene::leaveFor(SceneFactory next) { leaveJob(*this, next, true); }
 
-eng::Node* JobScene::node(const std::string& name) { return node(root_, name); }
+eng::Node* JobScene::node(const std::string& name) { return nodes_.find(root_, name); }
 
-eng::Node* JobScene::node(eng::Node* parent, const std::string& name) {
-  if (!parent) return nullptr;  // its own absence is reported already
-  std::string path = name;
-  for (eng::Node* n = parent; n && n != root_; n = n->parent()) path = n->name() + "/" + path;
-  // A node looked up twice (an item that is also a target) is listed and reported once.
-  const bool again = std::find(needed_.begin(), needed_.end(), path) != needed_.end();
-  if (!again) needed_.push_back(path);
-  eng::Node* found = parent->getChildByName(name);
-  if (!found && !again) {
-    eng::log("missing node: \"%s\" in \"%s\"", path.c_str(), layout_.sceneFile);
-    missing_.push_back(path);
-  }
-  return found;
-}
+eng::Node* JobScene::node(eng::Node* parent, const std::string& name) { return nodes_.find(parent, name); }
 
-eng::ParticleSystem* JobScene::particles(const std::string& name) {
-  eng::Node* found = node(name);
-  auto* system = dynamic_cast<eng::ParticleSystem*>(found);
-  if (found && !system) {
-    eng::log("missing node: \"%s\" in \"%s\" is not a particle system", name.c_str(), layout_.sceneFile);
-    missing_.push_back(name);
-  }
-  return system;
-}
+eng::ParticleSystem* JobScene::particles(const std::string& name) { return nodes_.particles(root_, name); }
 
 bool JobScene::contains(eng::Node* node, eng::Vec2 p) { return node && node->boundingBox().containsPoint(p); }
 
@@ -210,10 +178,7 @@ void JobScene::completionCue(eng::ParticleSystem* burst, bool stopEffects) {
   playEffect("sounds/completion.mp3", false);
 }
 
-void JobScene::expressionCue() {
-  const int n = eng::random().nextNonNegative() % 6;
-  playEffect("sounds/expressions/" + std::to_string(n) + ".mp3", false);
-}
+void JobScene::expressionCue() { playExpressionCue(*this); }
 
 void JobScene::levelEnd() {
   playEffect("sounds/congratulation2.mp3", false);

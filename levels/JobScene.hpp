@@ -15,6 +15,7 @@
 #include "engine/particles/particle_system.hpp"
 #include "engine/scene/sprite.hpp"
 #include "engine/timeline/timeline.hpp"
+#include "levels/SceneNodes.hpp"
 
 class JobScene : public loadAd {
  public:
@@ -69,7 +70,7 @@ class JobScene : public loadAd {
     int current = 0;
   };
 
-  explicit JobScene(const Layout& layout) : layout_(layout) {}
+  explicit JobScene(const Layout& layout) : layout_(layout), nodes_(layout.sceneFile) {}
   ~JobScene() override = default;
 
   bool init() override;
@@ -93,7 +94,7 @@ class JobScene : public loadAd {
   int rubCounter() const { return rubCounter_; }
   const char* sceneFile() const { return layout_.sceneFile; }
   // Every node the build looked up, as paths under the root ("grid/btn1/item"), in order.
-  const std::vector<std::string>& neededNodes() const { return needed_; }
+  const std::vector<std::string>& neededNodes() const { return nodes_.needed(); }
 
  protected:
   // Step 10 of the build: look up the level's nodes and set them up.
@@ -178,5 +179,5 @@ class JobScene : public loadAd {
   eng::Ref<eng::ParticleSystem> sparkle_, exp6_, exp8_, changeScreen_;
   eng::Ref<eng::ParticleSystem> shampoo_[2], spaShower_, shower_, flash_, bubbles_;
   int rubCounter_ = 0;
-  std::vector<std::string> needed_, missing_;
+  SceneNodes nodes_;
 };
