@@ -189,7 +189,8 @@ def parse(path):
         raise RecipeError(f"{path}: cannot read: {e}")
     for number_, line in enumerate(lines, 1):
         where = f"{path}:{number_}"
-        words = line.split("#", 1)[0].split()
+        # A comment starts at a "#" that begins a word; the one in a sharp note (F#5) does not.
+        words = re.split(r"(?:^|\s)#", line, maxsplit=1)[0].split()
         if not words:
             continue
         directive, args = words[0], words[1:]
