@@ -1,5 +1,7 @@
 #include "levels/GamePlayScenePool.hpp"
 
+#include "levels/GamePlaySceneDressUp.hpp"
+
 #include <optional>
 #include <string>
 
@@ -15,7 +17,7 @@ const JobScene::Layout kLayout{
     .next = {788.68f, 56.6f},
     .sound = {879.07f, 56.6f},
     .handAtStart = {222, 275.12f},
-    .nextLevel = nullptr,  // the dress-up joins here
+    .nextLevel = &GamePlaySceneDressUp::createScene,
     .toothBrushBubbles = true,
     .interstitialOnEntry = true,
 };

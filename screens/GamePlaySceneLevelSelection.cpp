@@ -9,6 +9,7 @@
 #include "engine/platform/engine.hpp"
 #include "levels/GamePlaySceneBaking.hpp"
 #include "levels/GamePlaySceneCleaning.hpp"
+#include "levels/GamePlaySceneDressUp.hpp"
 #include "levels/GamePlayScenePool.hpp"
 #include "levels/GamePlaySceneReceptionCleaning.hpp"
 #include "screens/MainMenu.hpp"
@@ -24,11 +25,10 @@ void play(const eng::Ref<eng::Timeline>& timeline, const char* animation, bool l
 }  // namespace
 
 SceneFactory GamePlaySceneLevelSelection::jobScene(int level) {
-  // The jobs join this table as they are built.
   static const SceneFactory kJobs[kLevels] = {&GamePlaySceneCleaning::createScene,
                                                &GamePlaySceneReceptionCleaning::createScene,
                                                &GamePlaySceneBaking::createScene, &GamePlayScenePool::createScene,
-                                               nullptr};
+                                               &GamePlaySceneDressUp::createScene};
   return level >= 1 && level <= kLevels ? kJobs[level - 1] : nullptr;
 }
 

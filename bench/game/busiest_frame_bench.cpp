@@ -1,4 +1,4 @@
-// Each job's busiest frames at 1280 x 720, reached the way a child gets there: the whole game
+// Each job's busiest frames at 1280 x 720, and the dress-up's arrival and photo, reached the way a child gets there: the whole game
 // from launch, its playthrough script played through the desktop host's controls up to the
 // step that costs most. One iteration is one frame there: for a rub, the finger's move over
 // the target first; then the frame's update and the headless render. Besides the mean, the
@@ -16,6 +16,7 @@
 #include "engine/all.hpp"
 #include "engine/base/log.hpp"
 #include "engine/render/renderer.hpp"
+#include "levels/GamePlaySceneDressUp.hpp"
 #include "host/desktop/frame_painter.hpp"
 #include "host/desktop/game_controls.hpp"
 #include "host/desktop/host_stand_in.hpp"
@@ -31,6 +32,8 @@ struct BusiestStep {
   int stopAtLine;
   // The node rubbed back and forth, finger down; null: the frames run untouched.
   const char* rubbed;
+  // Frames before the measured ones (a steady state; no rubbed target finished meanwhile).
+  int warmUp = 20;
 };
 
 class GameRun {
@@ -72,6 +75,16 @@ class GameRun {
   }
 
   std::optional<eng::Vec2> locate(const char* name) { return controls_.locate({name}); }
+  void tap(eng::Vec2 p) {
+    controls_.touch(eng::TouchPhase::Began, p);
+    controls_.touch(eng::TouchPhase::Ended, p);
+  }
+  eng::Engine& engine() { return engine_; }
+  template <class Screen>
+  Screen* screen() {
+    eng::Scene* scene = engine_.director().runningScene();
+    return scene && !scene->children().empty() ? dynamic_cast<Screen*>(scene->children()[0].get()) : nullptr;
+  }
   void move(eng::Vec2 p) { controls_.touch(eng::TouchPhase::Moved, p); }
   void frame() {
     engine_.director().stepFrame();
@@ -87,9 +100,9 @@ class GameRun {
   Application app_;
 };
 
-// Enough frames for a steady state, few enough that no rubbed target is finished meanwhile.
-constexpr int kWarmUpFrames = 20;
 constexpr int kMeasuredFrames = 60;
+// A flight lasts 0.7 s.
+constexpr int kFlightFrames = 18;
 
 void busiestFrames(benchmark::State& state, BusiestStep step) {
   eng::setLogToStderr(false);
@@ -108,7 +121,7 @@ void busiestFrames(benchmark::State& state, BusiestStep step) {
     if (centre) run.move({centre->x + (++moves % 2 ? 3.f : -3.f), centre->y});
     run.frame();
   };
-  for (int i = 0; i < kWarmUpFrames; ++i) oneFrame();
+  for (int i = 0; i < step.warmUp; ++i) oneFrame();
   std::vector<double> frameMs;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -127,10 +140,65 @@ void BM_ReceptionMachineRubbing(benchmark::State& s) { busiestFrames(s, {"recept
 void BM_PizzaBaking(benchmark::State& s) { busiestFrames(s, {"pizza-playthrough.script", 18, nullptr}); }
 void BM_PizzaPouring(benchmark::State& s) { busiestFrames(s, {"pizza-playthrough.script", 24, nullptr}); }
 void BM_PoolBrushRubbing(benchmark::State& s) { busiestFrames(s, {"pool-playthrough.script", 38, "dust1"}); }
+// The hat in flight while the dress's burst and both sparkle sweeps are still going.
+void BM_DressUpFlight(benchmark::State& s) { busiestFrames(s, {"dressup-playthrough.script", 17, nullptr, 2}); }
 BENCHMARK(BM_ReceptionClothRubbing)->Unit(benchmark::kMillisecond)->Iterations(kMeasuredFrames);
 BENCHMARK(BM_ReceptionMachineRubbing)->Unit(benchmark::kMillisecond)->Iterations(kMeasuredFrames);
 BENCHMARK(BM_PizzaBaking)->Unit(benchmark::kMillisecond)->Iterations(kMeasuredFrames);
 BENCHMARK(BM_PizzaPouring)->Unit(benchmark::kMillisecond)->Iterations(kMeasuredFrames);
 BENCHMARK(BM_PoolBrushRubbing)->Unit(benchmark::kMillisecond)->Iterations(kMeasuredFrames);
+BENCHMARK(BM_DressUpFlight)->Unit(benchmark::kMillisecond)->Iterations(kFlightFrames);
+
+// A dress arriving: its picture and the five matching ones (skirt, four sleeves), none decoded
+// before, decoded and set in the frame the flight ends. One iteration is one game played to the
+// tap on the dress; only the arrival's frame is timed.
+void BM_DressUpArrival(benchmark::State& state) {
+  for (auto _ : state) {
+    GameRun run;
+    if (std::string problem = run.playUntil("dressup-playthrough.script", 12); !problem.empty()) {
+      state.SkipWithError(problem.c_str());
+      return;
+    }
+    auto* dressUp = run.screen<GamePlaySceneDressUp>();
+    const auto icon = run.locate("dress2");
+    if (!dressUp || !icon) {
+      state.SkipWithError("the dress-up is not on stage");
+      return;
+    }
+    run.tap(*icon);
+    eng::Sprite* dress = dressUp->display(GamePlaySceneDressUp::Dress);
+    double arrival = 0;
+    for (int frame = 0; frame < 40 && arrival == 0; ++frame) {
+      const auto start = std::chrono::steady_clock::now();
+      run.engine().director().stepFrame();
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (dress->texture()->name() == "DressUp/1/2.png") arrival = seconds;
+    }
+    if (arrival == 0) {
+      state.SkipWithError("the dress never arrived");
+      return;
+    }
+    state.SetIterationTime(arrival);
+  }
+}
+BENCHMARK(BM_DressUpArrival)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// A photo: the frame captured to PNG.
+void BM_DressUpPhoto(benchmark::State& state) {
+  GameRun run;
+  if (std::string problem = run.playUntil("dressup-playthrough.script", 11); !problem.empty()) {
+    state.SkipWithError(problem.c_str());
+    return;
+  }
+  run.frame();
+  const auto photo = std::filesystem::temp_directory_path() / "bellhop-busiest-frame-bench" / "GalleryImageName.png";
+  for (auto _ : state) {
+    if (!run.renderer()->savePng(photo.string())) {
+      state.SkipWithError("the photo could not be written");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_DressUpPhoto)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/all.hpp"
 #include "levels/GamePlaySceneBaking.hpp"
 #include "levels/GamePlaySceneCleaning.hpp"
+#include "levels/GamePlaySceneDressUp.hpp"
 #include "levels/GamePlayScenePool.hpp"
 #include "levels/GamePlaySceneReceptionCleaning.hpp"
 
@@ -38,5 +39,6 @@ BENCHMARK_TEMPLATE(BM_JobBuild, GamePlaySceneCleaning)->Unit(benchmark::kMillise
 BENCHMARK_TEMPLATE(BM_JobBuild, GamePlaySceneReceptionCleaning)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_JobBuild, GamePlaySceneBaking)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_JobBuild, GamePlayScenePool)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_JobBuild, GamePlaySceneDressUp)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "engine/render/renderer.hpp"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,7 @@
 #include "engine/base/log.hpp"
 #include "engine/platform/view.hpp"
 #include "engine/render/driver_pinning.hpp"
+#include "engine/render/png_writer.hpp"
 #include "engine/render/software_quad_cache.hpp"
 #include "engine/render/software_quads.hpp"
 #include "engine/scene/director.hpp"
@@ -338,12 +338,11 @@ bool Renderer::savePng(const std::string& path) const {
     log("capture: cannot read the frame: %s", SDL_GetError());
     return false;
   }
-  // Frames are opaque; a stray alpha below 255 would show as holes in a photo viewer.
-  SDL_SetSurfaceBlendMode(pixels, SDL_BLENDMODE_NONE);
-  const bool ok = IMG_SavePNG(pixels, path.c_str()) == 0;
-  if (!ok) log("capture: cannot write %s: %s", path.c_str(), IMG_GetError());
+  // Frames are opaque: written without alpha, so a stray one could not show as holes.
+  const std::string problem = writeOpaquePng(pixels, path);
+  if (!problem.empty()) log("capture: cannot write %s: %s", path.c_str(), problem.c_str());
   SDL_FreeSurface(pixels);
-  return ok;
+  return problem.empty();
 }
 
 }  // namespace eng

@@ -11,6 +11,7 @@
 
 #include "levels/GamePlaySceneBaking.hpp"
 #include "levels/GamePlaySceneCleaning.hpp"
+#include "levels/GamePlaySceneDressUp.hpp"
 #include "levels/GamePlaySceneReceptionCleaning.hpp"
 #include "levels/GamePlayScenePool.hpp"
 #include "screens/GamePlaySceneLevelSelection.hpp"
@@ -26,7 +27,21 @@ struct Job {
   const char* button;  // on the level selection
   const char* sceneFile;
   std::vector<std::string> nodes;  // every node its build looks up, in order
+  // Nodes under this path stand in another file, included there (the dress-up's girl).
+  const char* includedAt = nullptr;
+  const char* includedFile = nullptr;
 };
+
+// What the job on stage looked up, whichever kind of job it is.
+const std::vector<std::string>* neededNodesOf(eng::Scene* scene) {
+  eng::Node* screen = scene && !scene->children().empty() ? scene->children()[0].get() : nullptr;
+  if (auto* job = dynamic_cast<JobScene*>(screen)) return &job->neededNodes();
+  if (auto* dressUp = dynamic_cast<GamePlaySceneDressUp*>(screen)) return &dressUp->neededNodes();
+  return nullptr;
+}
+
+#define GIRL "girl/centerBone"
+#define BODY GIRL "/bodyBone"
 
 const Job kJobs[] = {
     {"Room",
@@ -59,6 +74,20 @@ const Job kJobs[] = {
       "go8",    "go9",    "go10",   "itemDrop",   "tire",      "ball1", "ball2",     "dummy1", "paintBrush",
       "waterWipe", "wiper", "brush", "waterLayer", "dust1",    "dustPart1", "dust2", "dustPart2", "dust3",
       "dustPart3", "paint1", "paint2", "hand1",    "hand2",     "hand3", "handd1",    "handd2"}},
+    {"DressUp",
+     "btn5",
+     "Level5.csb",
+     {"girl", GIRL, BODY, BODY "/upperDressBone", BODY "/upperDressBone/upperDress", GIRL "/faceBone",
+      GIRL "/faceBone/hairBone", GIRL "/faceBone/hairBone/cap", BODY "/necklessBone", BODY "/necklessBone/Sprite_1",
+      BODY "/leftSholderBone", BODY "/leftSholderBone/leftHandBone", BODY "/leftSholderBone/leftHandBone/braslet",
+      BODY "/shoeBone", BODY "/shoeBone/shoeRight", BODY "/upperDressBone/lowerDressBone",
+      BODY "/upperDressBone/lowerDressBone/lowerDress", BODY "/leftSholderBone/leftSleeve",
+      BODY "/leftSholderBone/leftHandBone/leftSleeve1", BODY "/rightSholderBone", BODY "/rightSholderBone/rightSleeve",
+      BODY "/rightSholderBone/rightHandBone", BODY "/rightSholderBone/rightHandBone/rightSleeve1",
+      BODY "/shoeBone/shoeLeft", "gameDone", "gameDone/home1", "gameDone/raplay", "gameDone/back", "gameDone/part1",
+      "mainGrid", "grid", "btn1", "btn2", "btn3", "btn4", "btn5", "grid/gridBtn1", "grid/gridBtn2"},
+     "girl/",
+     "Girl_Level5.csb"},
 };
 
 struct Case {
@@ -155,9 +184,13 @@ TEST_F(DamagedJobTest, TheTableNamesEveryNodeEachJobLooksUp) {
     SCOPED_TRACE(job.name);
     ASSERT_TRUE(toSelection());
     tapNode(named(job.button));
-    ASSERT_TRUE(stepUntilScreen<JobScene>());
-    EXPECT_EQ(screen<JobScene>()->sceneFile(), std::string(job.sceneFile));
-    EXPECT_EQ(screen<JobScene>()->neededNodes(), job.nodes);
+    stepUntil(director().time() + 1.0);
+    const std::vector<std::string>* needed = neededNodesOf(director().runningScene());
+    ASSERT_NE(needed, nullptr) << "the job opens";
+    if (auto* frameJob = screen<JobScene>()) {
+      EXPECT_EQ(frameJob->sceneFile(), std::string(job.sceneFile));
+    }
+    EXPECT_EQ(*needed, job.nodes);
     EXPECT_EQ(logCount("missing"), 0);
   }
 }
@@ -166,20 +199,24 @@ class DamagedJobCase : public DamagedJobTest {};
 
 TEST_P(DamagedJobCase, DoesNotOpenAndTheSelectionStillAnswers) {
   const Case& c = GetParam();
-  std::string text = shippedText(c.job->sceneFile);
+  // A node of an included file is removed from that file.
+  const bool included = c.job->includedAt && c.node.rfind(c.job->includedAt, 0) == 0;
+  const std::string damagedFile = included ? c.job->includedFile : c.job->sceneFile;
+  const std::string removed = included ? c.node.substr(std::string(c.job->includedAt).size()) : c.node;
+  std::string text = shippedText(damagedFile);
   if (c.node.empty()) {
     text.resize(text.size() / 2);
   } else {
     json_error_t error;
     json_t* scene = json_loads(text.c_str(), 0, &error);
     ASSERT_NE(scene, nullptr) << error.text;
-    ASSERT_TRUE(removeNode(scene, c.node)) << "no " << c.node << " in " << c.job->sceneFile;
+    ASSERT_TRUE(removeNode(scene, removed)) << "no " << removed << " in " << damagedFile;
     char* dumped = json_dumps(scene, JSON_COMPACT);
     text = dumped;
     free(dumped);
     json_decref(scene);
   }
-  useDamagedCopy(c.job->sceneFile, text);
+  useDamagedCopy(damagedFile, text);
 
   ASSERT_TRUE(toSelection());
   tapNode(named(c.job->button));

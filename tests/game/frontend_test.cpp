@@ -6,6 +6,7 @@
 #include "core/SettingsKeys.hpp"
 #include "core/StoreAddresses.hpp"
 #include "levels/GamePlaySceneCleaning.hpp"
+#include "levels/GamePlaySceneDressUp.hpp"
 #include "levels/GamePlayScenePool.hpp"
 #include "screens/GamePlaySceneLevelSelection.hpp"
 #include "screens/MainMenu.hpp"
@@ -99,16 +100,13 @@ TEST_F(FrontEndTest, TheMenuAsksForABannerAndTheAnswerSquashesTheNextScreen) {
   ASSERT_TRUE(tapNode(treeChild("play")));
   ASSERT_TRUE(stepUntilScreen<GamePlaySceneLevelSelection>());
   EXPECT_FLOAT_EQ(screen<GamePlaySceneLevelSelection>()->scaleY(), 0.875f);
-  // On the squashed screen a tap on the drawn button, the top row included, still selects it;
-  // a button whose job exists starts it, so one of those comes last (the others are tried in
-  // the route table).
-  for (const char* button : {"btn5", "btn4"}) {
-    SCOPED_TRACE(button);
-    audio().forgetPlayedEffects();
-    EXPECT_TRUE(tapNode(treeChild(button)));
-    EXPECT_THAT(effects(), ElementsAre("sounds/selection.mp3"));
-  }
-  EXPECT_TRUE(stepUntilScreen<GamePlayScenePool>(1.0));
+  // On the squashed screen a tap on the drawn button, the top row included, still selects it
+  // (the other buttons are tried in the route table), and the job it starts is squashed too.
+  audio().forgetPlayedEffects();
+  EXPECT_TRUE(tapNode(treeChild("btn5")));
+  EXPECT_THAT(effects(), ElementsAre("sounds/selection.mp3"));
+  ASSERT_TRUE(stepUntilScreen<GamePlaySceneDressUp>(1.0));
+  EXPECT_FLOAT_EQ(screen<GamePlaySceneDressUp>()->scaleY(), 0.875f);
 }
 
 TEST_F(FrontEndTest, TwoQuickTapsOnALevelButtonStartItOnce) {

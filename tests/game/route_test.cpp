@@ -9,6 +9,7 @@
 #include "ads/mainAd.hpp"
 #include "levels/GamePlaySceneBaking.hpp"
 #include "levels/GamePlaySceneCleaning.hpp"
+#include "levels/GamePlaySceneDressUp.hpp"
 #include "levels/GamePlaySceneReceptionCleaning.hpp"
 #include "levels/GamePlayScenePool.hpp"
 #include "screens/GamePlaySceneLevelSelection.hpp"
@@ -92,14 +93,6 @@ Step arrive(const char* screenName, double settle) {
           }};
 }
 
-Step stillOn(const char* screenName, std::function<bool(RouteTest&)> on) {
-  return {std::string("still on ") + screenName, [on](RouteTest& t) {
-            t.waitFor(1.0);
-            EXPECT_TRUE(on(t));
-            EXPECT_FALSE(t.director().isInTransition());
-          }};
-}
-
 Step pressBack() {
   return {"press back", [](RouteTest& t) {
             t.pressBack();
@@ -117,10 +110,6 @@ Step exitConfirmation(bool open) {
 
 Step waitSeconds(double seconds) {
   return {"wait", [seconds](RouteTest& t) { t.waitFor(seconds); }};
-}
-
-Step heard(const char* file, int times) {
-  return {std::string("heard ") + file, [file, times](RouteTest& t) { EXPECT_EQ(t.effectsHeard(file), times); }};
 }
 
 // A job's first step answers: the bin's slot takes the touch and stops being ready.
@@ -162,6 +151,17 @@ Step poolAnswers() {
           }};
 }
 
+// The dress-up's wardrobe answers once it is in: a category button arms the icons.
+Step wardrobeAnswers() {
+  return {"the dress-up's wardrobe answers", [](RouteTest& t) {
+            auto* dressUp = t.screen<GamePlaySceneDressUp>();
+            ASSERT_NE(dressUp, nullptr);
+            t.waitFor(3.2);  // the wardrobe comes in
+            t.tapNode(dressUp->root()->getChildByName("btn1"));
+            EXPECT_TRUE(dressUp->isItemChoiceArmed());
+          }};
+}
+
 Step quits() {
   return {"the game quits", [](RouteTest& t) { EXPECT_TRUE(t.director().hasEnded()); }};
 }
@@ -172,6 +172,7 @@ const auto toRoom = arrive<GamePlaySceneCleaning>("the room", 4.5);
 const auto toReception = arrive<GamePlaySceneReceptionCleaning>("the reception desk", 4.5);
 const auto toKitchen = arrive<GamePlaySceneBaking>("the kitchen", 2.5);
 const auto toPool = arrive<GamePlayScenePool>("the pool", 4.0);
+const auto toDressUp = arrive<GamePlaySceneDressUp>("the dress-up", 0.0);
 
 std::vector<Step> then(std::vector<Step> a, const std::vector<Step>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -182,6 +183,7 @@ const std::vector<Step> kToRoom = {launchToMenu(), tapOn("play"), toSelection, t
 const std::vector<Step> kToReception = {launchToMenu(), tapOn("play"), toSelection, tapOn("btn2"), toReception};
 const std::vector<Step> kToKitchen = {launchToMenu(), tapOn("play"), toSelection, tapOn("btn3"), toKitchen};
 const std::vector<Step> kToPool = {launchToMenu(), tapOn("play"), toSelection, tapOn("btn4"), toPool};
+const std::vector<Step> kToDressUp = {launchToMenu(), tapOn("play"), toSelection, tapOn("btn5"), toDressUp};
 
 const Route kRoutes[] = {
     {"MenuToSelection", {launchToMenu(), tapOn("play"), toSelection, tapOn("btn1"), toRoom, roomAnswers()}},
@@ -205,10 +207,10 @@ const Route kRoutes[] = {
     {"SelectionToPool", then(kToPool, {poolAnswers()})},
     {"PoolHomeToMenuThenPlay",
      then(kToPool, {tapOn("home"), toMenu, tapOn("play"), toSelection, tapOn("btn4"), toPool, poolAnswers()})},
-    // The dress-up is not there yet: next answers with its sound and the pool stays.
-    {"PoolNext", then(kToPool, {tapOn("next"), heard("sounds/selection.mp3", 3),
-                                stillOn("the pool", [](RouteTest& t) { return t.screen<GamePlayScenePool>(); }),
-                                poolAnswers()})},
+    {"PoolNextToDressUp", then(kToPool, {tapOn("next"), toDressUp, wardrobeAnswers()})},
+    {"SelectionToDressUp", then(kToDressUp, {wardrobeAnswers()})},
+    {"DressUpHomeToSelectionThenDressUp",
+     then(kToDressUp, {tapOn("home"), toSelection, tapOn("btn5"), toDressUp, wardrobeAnswers()})},
     {"ExitConfirmationNoToMenu", {launchToMenu(), pressBack(), exitConfirmation(true), tapOn("no"),
                                   waitSeconds(0.6), exitConfirmation(false), tapOn("play"), toSelection}},
     {"ExitConfirmationBackToMenu", {launchToMenu(), pressBack(), exitConfirmation(true), pressBack(),
