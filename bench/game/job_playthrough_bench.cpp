@@ -42,9 +42,13 @@ void BM_ReceptionPlaythroughHeadless(benchmark::State& state) {
 }
 void BM_PizzaPlaythroughHeadless(benchmark::State& state) { playthrough(state, "pizza-playthrough.script", 67.8); }
 void BM_PoolPlaythroughHeadless(benchmark::State& state) { playthrough(state, "pool-playthrough.script", 74.8); }
+void BM_DressUpPlaythroughHeadless(benchmark::State& state) {
+  playthrough(state, "dressup-playthrough.script", 32.6);
+}
 BENCHMARK(BM_RoomPlaythroughHeadless)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReceptionPlaythroughHeadless)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PizzaPlaythroughHeadless)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PoolPlaythroughHeadless)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DressUpPlaythroughHeadless)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -198,6 +198,21 @@ TEST_F(DressUpTest, ACategoryPressedDuringAFlightDoesNotChangeWhatTheItemCountsF
   EXPECT_FALSE(dressUp()->display(Display::Bracelet)->isVisible());
 }
 
+TEST_F(DressUpTest, EveryItemOfEveryCategoryIsWornWithAllItsPictures) {
+  wardrobeIn();
+  for (int c = 0; c < DressUp::kCategories; ++c)
+    for (int page = 0; page < DressUp::kPages; ++page)
+      for (int slot = 0; slot < DressUp::kSlots; ++slot) {
+        SCOPED_TRACE(testing::Message() << "category " << c << ", item " << 3 * page + slot + 1);
+        pickCategory(c);
+        while (dressUp()->currentPage() != page) tapAt(named("grid/gridBtn1"));
+        wear(slot);
+        EXPECT_EQ(dressUp()->chosenItem(), 3 * page + slot);
+      }
+  EXPECT_EQ(logCount("missing"), 0) << "every icon, worn and matching picture exists";
+  EXPECT_EQ(pictureOf(Display::LeftShoe), "DressUp/shoe/6.png");
+}
+
 class DressUpEndTest : public DressUpTest {
  protected:
   // Every category once; returns in the frame the completing item (shoes 2) is worn.
@@ -326,6 +341,23 @@ TEST_F(DressUpPhotoTest, APhotoHidesTheWardrobeThenRestoresItAndAsksTheHostToSav
       EXPECT_EQ(std::count(names.begin(), names.end(), std::string("savePhoto")), 0) << "nothing to save";
     }
   }
+}
+
+TEST_F(DressUpPhotoTest, APhotoDuringAFlightLetsItLandAndLeavesNothingHidden) {
+  engine().files().setWritablePath(testing_support::scratchDirectory("DressUpPhoto.flight"));
+  wardrobeIn();
+  pickCategory(1);
+  tapAt(dressUp()->icon(1, 0, 2));
+  stepSeconds(0.2);
+  tapAt(dressUp()->cameraButton());
+  engine().renderFrame();
+  stepSeconds(0.7);
+  EXPECT_EQ(pictureOf(Display::Headwear), "DressUp/2/3.png") << "the flight landed";
+  for (eng::Node* n : wardrobe()) EXPECT_TRUE(n->isVisible()) << n->name();
+  EXPECT_TRUE(keys::read(keys::touchState));
+  EXPECT_FALSE(dressUp()->isCategoryLocked());
+  pickCategory(2);
+  EXPECT_TRUE(dressUp()->isItemChoiceArmed()) << "the wardrobe answers after it";
 }
 
 TEST_F(DressUpPhotoTest, ThePhotoShowsHerWithoutTheWardrobe) {

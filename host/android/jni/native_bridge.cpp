@@ -280,9 +280,14 @@ void JNICALL nativeSendFromGame(JNIEnv* env, jclass, jstring name, jstring param
     Game* game = gameOnMainThread("nativeSendFromGame");
     if (!game) return;
     const std::string method = utf8From(env, name, "nativeSendFromGame", "name");
+    BusyScope busy(*game);  // it may also come from the listener, during a frame
+    // No key: the message goes as the game sends its parameterless ones ("savePhoto").
+    if (!paramKey) {
+      HostBridge::sendMessage(method);
+      return;
+    }
     HostBridge::Params params{{utf8From(env, paramKey, "nativeSendFromGame", "paramKey"),
                                utf8From(env, paramValue, "nativeSendFromGame", "paramValue")}};
-    BusyScope busy(*game);  // it may also come from the listener, during a frame
     HostBridge::sendMessageWithParams(method, params);
   });
 }

@@ -68,7 +68,7 @@ public final class NativeBridge {
    */
   public static native void nativeEnterForeground();
 
-  /** Main thread, for tests: the game sends {@code name} with one string parameter. */
+  /** Main thread, for tests: the game sends {@code name} with one string parameter, or none when {@code paramKey} is null. */
   public static native void nativeSendFromGame(String name, String paramKey, String paramValue);
 
   /** Main thread, for tests: a value of the game's settings store. */

@@ -212,6 +212,12 @@ public final class NativeBridgeTest {
     check(MANY + " messages sent by the game arrived, in order", inOrder);
     received.clear();
 
+    // The photo: the game asks the host to save it with a message of no parameters.
+    NativeBridge.nativeSendFromGame("savePhoto", null, null);
+    check("savePhoto arrived as the game sends it (got " + received + ")",
+        received.equals(List.of("{\"calling_method_name\":\"savePhoto\"}")));
+    received.clear();
+
     final int threads = 4;
     final CountDownLatch go = new CountDownLatch(1);
     List<Thread> posters = new ArrayList<>();
