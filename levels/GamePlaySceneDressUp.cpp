@@ -165,6 +165,11 @@ bool GamePlaySceneDressUp::init() {
   previousPage_ = nodes_.find(grid_, "gridBtn2");
   if (!nodes_.complete()) return false;
 
+  // The thirty icons decoded side by side, before they are made.
+  std::vector<std::string> iconPictures;
+  for (const Category& category : kCategoryTable)
+    for (int n = 1; n <= kPages * kSlots; ++n) iconPictures.push_back(std::string(category.folder) + "Small/" + std::to_string(n) + ".png");
+  engine.textures().preload(iconPictures);
   for (int c = 0; c < kCategories; ++c)
     for (int p = 0; p < kPages; ++p)
       for (int s = 0; s < kSlots; ++s) {

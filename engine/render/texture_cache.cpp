@@ -60,8 +60,8 @@ Ref<Texture> decodeTexture(const std::string& path, const std::string& name, std
   return texture;
 }
 
-// Below this many pictures, threads cost more than they save.
-constexpr std::size_t kParallelFrom = 3;
+// A thread costs about what decoding a small picture does: one for every few pictures.
+constexpr unsigned kPicturesPerDecoder = 4;
 constexpr unsigned kMaxDecoders = 8;
 
 }  // namespace
@@ -132,8 +132,9 @@ void TextureCache::preload(const std::vector<std::string>& pictures) {
       order[i]->texture = decodeTexture(order[i]->path, order[i]->name, order[i]->problem);
   };
   const unsigned cores = static_cast<unsigned>(std::max(1, SDL_GetCPUCount()));
-  const unsigned helpers =
-      jobs.size() < kParallelFrom ? 0 : std::min<unsigned>({cores, kMaxDecoders, static_cast<unsigned>(jobs.size())}) - 1;
+  const unsigned decoders = std::max(
+      1u, std::min<unsigned>({cores, kMaxDecoders, static_cast<unsigned>(jobs.size() / kPicturesPerDecoder)}));
+  const unsigned helpers = decoders - 1;
   // SDL's own threads: SDL keeps per-thread state (its error text) that only they release.
   auto run = [](void* job) {
     (*static_cast<decltype(work)*>(job))();
