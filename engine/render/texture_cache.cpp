@@ -10,6 +10,7 @@
 
 #include "engine/base/log.hpp"
 #include "engine/platform/file_utils.hpp"
+#include "engine/render/png_reader.hpp"
 #include "engine/render/texture_header.hpp"
 
 namespace eng {
@@ -29,10 +30,18 @@ SDL_Surface* decode(const std::string& path, const std::string& name, std::strin
     problem = "unreadable picture: " + name + " (" + SDL_GetError() + ")";
     return nullptr;
   }
-  if (const auto declared = readPngSize(source); declared && exceedsTextureLimit(*declared)) {
+  const auto declared = readPngSize(source);
+  if (declared && exceedsTextureLimit(*declared)) {
     SDL_RWclose(source);
     problem = tooLarge(name, *declared);
     return nullptr;
+  }
+  if (declared) {
+    std::string why;
+    SDL_Surface* surface = readPng(source, why);
+    SDL_RWclose(source);
+    if (!surface) problem = "unreadable picture: " + name + " (" + why + ")";
+    return surface;
   }
   // As IMG_Load does: the extension helps only with formats that have no signature (TGA).
   const char* dot = std::strrchr(path.c_str(), '.');
