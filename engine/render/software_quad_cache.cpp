@@ -40,7 +40,35 @@ SoftwareQuadCache::~SoftwareQuadCache() {
   for (auto& [key, kept] : kept_) SDL_FreeSurface(kept->image);
 }
 
+namespace {
+
+// A plain colour patch drawn unrotated and fully opaque is a rectangle fill: the pixels whose
+// centres lie inside, as the rasteriser would pick them.
+bool fillPlainPatch(SDL_Surface* target, const Texture& picture, const Vertex* q, QuadBlend blend) {
+  if (!picture.isUniform() || !isAxisAligned(q)) return false;
+  const std::uint32_t tinted = [&] {
+    pixels::Tint tint{pixels::weight(q[0].r), pixels::weight(q[0].g), pixels::weight(q[0].b), pixels::weight(q[0].a),
+                      q[0].r == 255 && q[0].g == 255 && q[0].b == 255 && q[0].a == 255};
+    return pixels::applyTint(picture.colour(), tint);
+  }();
+  if (blend == QuadBlend::Additive || (blend == QuadBlend::Normal && pixels::alphaOf(tinted) != 255)) return false;
+  const float x0 = std::min(q[0].x, q[1].x), x1 = std::max(q[0].x, q[1].x);
+  const float y0 = std::min(q[0].y, q[3].y), y1 = std::max(q[0].y, q[3].y);
+  const int left = std::max(0, static_cast<int>(std::ceil(x0 - 0.5f)));
+  const int right = std::min(target->w, static_cast<int>(std::ceil(x1 - 0.5f)));
+  const int top = std::max(0, static_cast<int>(std::ceil(y0 - 0.5f)));
+  const int bottom = std::min(target->h, static_cast<int>(std::ceil(y1 - 0.5f)));
+  if (right > left && bottom > top) {
+    SDL_Rect rect{left, top, right - left, bottom - top};
+    SDL_FillRect(target, &rect, tinted);
+  }
+  return true;
+}
+
+}  // namespace
+
 void SoftwareQuadCache::draw(SDL_Surface* target, Texture& picture, const Vertex* quad, QuadBlend blend) {
+  if (fillPlainPatch(target, picture, quad, blend)) return;
   float minX = quad[0].x, minY = quad[0].y, maxX = quad[0].x, maxY = quad[0].y;
   for (int i = 1; i < 4; ++i) {
     minX = std::min(minX, quad[i].x);

@@ -19,15 +19,18 @@ Ref<Texture> Texture::fromSurface(std::string name, SDL_Surface* surface, bool p
   t->surface_ = surface;
   t->size_ = {static_cast<float>(surface->w), static_cast<float>(surface->h)};
   t->placeholder_ = placeholder;
+  // One pass over the pixels: whether every one is opaque, and whether all are the same.
+  const auto first = *static_cast<const Uint32*>(surface->pixels);
   t->opaque_ = true;
-  for (int y = 0; y < surface->h && t->opaque_; ++y) {
-    const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
-    for (int x = 0; x < surface->w; ++x)
-      if (row[x * 4 + 3] != 255) {
-        t->opaque_ = false;
-        break;
-      }
+  t->uniform_ = true;
+  for (int y = 0; y < surface->h && (t->opaque_ || t->uniform_); ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+    for (int x = 0; x < surface->w; ++x) {
+      if ((row[x] >> 24) != 255) t->opaque_ = false;  // RGBA32 on a little-endian machine: A, B, G, R from the top
+      if (row[x] != first) t->uniform_ = false;
+    }
   }
+  t->colour_ = first;
   return t;
 }
 

@@ -2,6 +2,7 @@
 // them. Pictures are authored at design scale: one pixel of the picture is one point.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/base/geometry.hpp"
@@ -25,6 +26,10 @@ class Texture : public RefCounted {
   bool isPlaceholder() const { return placeholder_; }
   // Every pixel fully opaque: drawn without blending, much faster in software.
   bool isOpaque() const { return opaque_; }
+  // Every pixel the same (a plain colour patch): drawn as a fill. `colour()` is that pixel, as
+  // the RGBA32 word in memory.
+  bool isUniform() const { return uniform_; }
+  std::uint32_t colour() const { return colour_; }
   SDL_Surface* surface() const { return surface_; }
 
   // The renderer's upload of the pixels, managed by that renderer.
@@ -41,6 +46,8 @@ class Texture : public RefCounted {
   SDL_Surface* surface_ = nullptr;
   bool placeholder_ = false;
   bool opaque_ = false;
+  bool uniform_ = false;
+  std::uint32_t colour_ = 0;
 };
 
 }  // namespace eng

@@ -80,12 +80,12 @@ TEST_F(SoftwareRenderTest, StillQuadsAreKeptAndGiveTheSamePixelsAsAFreshDrawing)
     const Pixels kept = frame();
     EXPECT_EQ(differingPixels(kept, freshFrame()), 0);
   }
-  // The backdrop and the three still pictures, tint and opacity changing or not; never the
-  // one that moves.
-  EXPECT_EQ(engine().renderer()->keptQuads(), 4u);
+  // The three still pictures, tint and opacity changing or not; never the one that moves, nor
+  // the backdrop, a plain colour drawn as a fill.
+  EXPECT_EQ(engine().renderer()->keptQuads(), 3u);
   layer->removeChild(turned);
   frame();
-  EXPECT_EQ(engine().renderer()->keptQuads(), 3u) << "a picture gone is forgotten at once";
+  EXPECT_EQ(engine().renderer()->keptQuads(), 2u) << "a picture gone is forgotten at once";
 }
 
 TEST_F(SoftwareRenderTest, MagnifiedPicturesAreFilteredBetweenTexelsAndExactAtTheirCentres) {
