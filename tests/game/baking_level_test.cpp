@@ -190,3 +190,36 @@ TEST_F(BakingTest, BakingAndPouringHoldTheChainForEightSeconds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Storms of touches at every step: two fingers' worth of began/ended in one frame on the ready
+// item and beside it, a release in the middle of a drop's sequence. The chain still runs to its
+// end, each step readying exactly the next.
+TEST_F(BakingTest, TouchStormsAndReleasesMidSequenceLeaveEveryStepPlayable) {
+  ASSERT_TRUE(stepUntilTrue([&] { return kitchen()->isReady(Item::Tomato); }, 3.0));
+  for (const ChainStep& step : kChain) {
+    SCOPED_TRACE(step.name);
+    const eng::Vec2 on = at(step.name);
+    for (int i = 0; i < 6; ++i) {
+      down(on);
+      down(eng::Vec2{on.x + 300.f, on.y - 200.f});
+      up();
+    }
+    trigger(step);
+    // Mid-sequence: more fingers, and the finger lifted again.
+    down(on);
+    move({on.x + 40.f, on.y + 40.f});
+    up();
+    up();
+    if (step.item == Item::Slice2) break;
+    const Item next = static_cast<Item>(step.item + 1);
+    ASSERT_TRUE(stepUntilTrue([&] { return kitchen()->isReady(next); }, step.nextWithin + 0.5));
+    EXPECT_EQ(readyCount(), 1);
+  }
+  sent.clear();
+  ASSERT_TRUE(stepUntilTrue([&] { return !sent.empty(); }, 4.0));
+  EXPECT_THAT(sentNames(), ElementsAre("callChartBoostInterAd")) << "the level still ends";
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "core/SettingsKeys.hpp"
 #include "engine/scene/sprite.hpp"
 #include "job_fixture.hpp"
+#include "levels/GamePlaySceneDressUp.hpp"
 #include "levels/GamePlayScenePool.hpp"
 
 using testing::ElementsAre;
@@ -142,6 +143,16 @@ TEST_F(PoolTest, APatchThatStartsBelowItsThresholdIsCleanOnTheFirstOverlap) {
   EXPECT_EQ(part("dust2")->opacity(), 0);
   EXPECT_EQ(pool()->rubCounter(), 0);
   up();
+}
+
+TEST_F(PoolTest, NextLeavesForTheDressUpInTheMiddleOfAPhase) {
+  litterOut();
+  drag("tire", "dummy1");  // the ring's sequence is under way
+  tapNode(pool()->nextButton());
+  ASSERT_TRUE(stepUntilScreen<GamePlaySceneDressUp>());
+  stepSeconds(3.2);
+  tapNode(screen<GamePlaySceneDressUp>()->root()->getChildByName("btn1"));
+  EXPECT_TRUE(screen<GamePlaySceneDressUp>()->isItemChoiceArmed()) << "the dress-up answers";
 }
 
 TEST_F(PoolTest, ThePlaythroughEndsWithTheWaterBackAndAnInterstitial) {
