@@ -4,9 +4,9 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "engine/base/log.hpp"
 #include "engine/platform/file_utils.hpp"
@@ -135,25 +135,17 @@ void TextureCache::preload(const std::vector<std::string>& pictures) {
                    [](const Job* a, const Job* b) { return a->bytes > b->bytes; });
   // Loaders initialise themselves on first use; do it here, before any thread races to it.
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t i; (i = next.fetch_add(1)) < order.size();)
-      order[i]->texture = decodeTexture(order[i]->path, order[i]->name, order[i]->problem);
+  const std::function<void(std::size_t)> decodeOne = [&order](std::size_t i) {
+    order[i]->texture = decodeTexture(order[i]->path, order[i]->name, order[i]->problem);
   };
   const unsigned cores = static_cast<unsigned>(std::max(1, SDL_GetCPUCount()));
   const unsigned decoders = std::max(
       1u, std::min<unsigned>({cores, kMaxDecoders, static_cast<unsigned>(jobs.size() / kPicturesPerDecoder)}));
-  const unsigned helpers = decoders - 1;
-  // SDL's own threads: SDL keeps per-thread state (its error text) that only they release.
-  auto run = [](void* job) {
-    (*static_cast<decltype(work)*>(job))();
-    return 0;
-  };
-  std::vector<SDL_Thread*> threads;
-  for (unsigned i = 0; i < helpers; ++i)
-    if (SDL_Thread* t = SDL_CreateThread(run, "decode", &work)) threads.push_back(t);
-  work();
-  for (SDL_Thread* t : threads) SDL_WaitThread(t, nullptr);
+  if (decoders > 1 && !workers_) workers_ = std::make_unique<WorkerPool>(std::min(cores, kMaxDecoders) - 1);
+  if (workers_)
+    workers_->run(order.size(), decoders - 1, decodeOne);
+  else
+    for (std::size_t i = 0; i < order.size(); ++i) decodeOne(i);
 
   for (auto& job : jobs) remember(std::move(job.name), std::move(job.texture), job.problem);
 }

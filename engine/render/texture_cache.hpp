@@ -4,12 +4,14 @@
 // placeholder that draws as a loud checkerboard.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/base/worker_pool.hpp"
 #include "engine/render/texture.hpp"
 
 namespace eng {
@@ -43,6 +45,7 @@ class TextureCache {
   const FileUtils& files_;
   std::unordered_map<std::string, Ref<Texture>> textures_;
   std::unordered_set<std::string> reported_;
+  std::unique_ptr<WorkerPool> workers_;  // made with the first batch big enough to share
 };
 
 }  // namespace eng
