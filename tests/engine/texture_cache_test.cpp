@@ -55,6 +55,28 @@ void writeSolidBmp(const fs::path& file, int w, int h) {
   if (rc != 0) throw std::runtime_error(SDL_GetError());
 }
 
+// The bytes of a PNG of one kind of pixel: rows given raw (each starts with its filter byte),
+// stored uncompressed, with the chunks a file of that kind needs before its pixels.
+std::string pngOf(std::uint32_t w, std::uint32_t h, std::uint8_t depth, std::uint8_t colourType,
+                  const std::string& rows, const std::string& extraChunks = "") {
+  std::uint32_t a = 1, b = 0;
+  for (const unsigned char c : rows) {
+    a = (a + c) % 65521;
+    b = (b + a) % 65521;
+  }
+  const std::uint16_t n = static_cast<std::uint16_t>(rows.size());
+  std::string stored = std::string("\x78\x01\x01", 3);
+  stored += static_cast<char>(n & 0xFF);
+  stored += static_cast<char>(n >> 8);
+  stored += static_cast<char>(~n & 0xFF);
+  stored += static_cast<char>((~n >> 8) & 0xFF);
+  stored += rows + bigEndian((b << 16) | a);
+  const std::string ihdr = bigEndian(w) + bigEndian(h) + static_cast<char>(depth) + static_cast<char>(colourType) +
+                           std::string("\x00\x00\x00", 3);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + extraChunks + chunk("IDAT", stored) +
+         chunk("IEND", "");
+}
+
 class TextureSizeTest : public EngineTest {
  protected:
   void SetUp() override {
@@ -105,6 +127,42 @@ TEST_F(TextureSizeTest, PicturesBeyond4096AreRefusedWithOneLineNamingFileAndSize
     engine().textures().load(row.picture);
     EXPECT_EQ(logs.size(), 1u) << "once per picture";
   }
+}
+
+TEST_F(TextureSizeTest, EveryKindOfPngBecomesEightBitRgba) {
+  struct Row {
+    const char* picture;
+    std::string bytes;
+    std::vector<Color4B> pixels;
+  };
+  const Row rows[] = {
+      {"grey.png", pngOf(2, 1, 8, 0, std::string("\x00\x00\xff", 3)), {{0, 0, 0, 255}, {255, 255, 255, 255}}},
+      {"palette-with-transparency.png",
+       pngOf(2, 1, 8, 3, std::string("\x00\x00\x01", 3),
+             chunk("PLTE", std::string("\xff\x00\x00\x00\x00\xff", 6)) + chunk("tRNS", std::string("\x80", 1))),
+       {{255, 0, 0, 128}, {0, 0, 255, 255}}},
+      {"grey-alpha-16.png", pngOf(1, 1, 16, 4, std::string("\x00\x80\x00\xff\xff", 5)), {{128, 128, 128, 255}}},
+      {"rgb.png", pngOf(1, 1, 8, 2, std::string("\x00\x10\x20\x30", 4)), {{16, 32, 48, 255}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.picture);
+    std::ofstream(dir / row.picture, std::ios::binary) << row.bytes;
+    const Ref<Texture> texture = engine().textures().load(row.picture);
+    ASSERT_FALSE(texture->isPlaceholder()) << (logs.empty() ? "" : logs.back());
+    ASSERT_EQ(texture->size(), (Size{static_cast<float>(row.pixels.size()), 1.f}));
+    const auto* px = static_cast<const std::uint8_t*>(texture->surface()->pixels);
+    for (std::size_t i = 0; i < row.pixels.size(); ++i) {
+      const Color4B got{px[4 * i], px[4 * i + 1], px[4 * i + 2], px[4 * i + 3]};
+      EXPECT_EQ(got, row.pixels[i]) << "pixel " << i;
+    }
+  }
+  // A file cut short in its pixels is refused with the reason.
+  const std::string whole = pngOf(2, 1, 8, 0, std::string("\x00\x00\xff", 3));
+  std::ofstream(dir / "cut.png", std::ios::binary) << whole.substr(0, whole.size() - 20);
+  logs.clear();
+  EXPECT_TRUE(engine().textures().load("cut.png")->isPlaceholder());
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_NE(logs[0].find("unreadable picture: cut.png ("), std::string::npos) << logs[0];
 }
 
 TEST_F(TextureSizeTest, DecodingSideBySideCachesWhatLoadingOneByOneWould) {
