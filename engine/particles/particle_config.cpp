@@ -2,6 +2,7 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace eng {
 namespace {
@@ -87,6 +89,8 @@ class Reader {
   }
 
   bool failed() const { return failed_; }
+  // The keys whose value was not a finite number (NaN, inf) and took their default instead.
+  const std::vector<std::string>& notFinite() const { return notFinite_; }
 
   plist_t find(std::string_view key) const {
     const auto it = nodes_.find(lower(key));
@@ -157,14 +161,21 @@ class Reader {
   }
 
  private:
+  // Shipped files carry NaN in keys such as rotationStart: such a key takes its default (the
+  // limits checked afterwards still refuse or clamp what would be unsafe).
   double finite(std::string_view key, double v, double fallback) {
     if (std::isfinite(v)) return v;
-    return fail(key, "expected a finite number"), fallback;
+    // How many particles and how long they live decide what the system costs: never guessed.
+    for (std::string_view sizing : {"maxParticles", "particleLifespan", "particleLifespanVariance", "emissionRate", "duration"})
+      if (key == sizing) return fail(key, "expected a finite number"), fallback;
+    if (std::find(notFinite_.begin(), notFinite_.end(), key) == notFinite_.end()) notFinite_.emplace_back(key);
+    return fallback;
   }
 
   std::string prefix_;
   std::string* error_;
   bool failed_ = false;
+  std::vector<std::string> notFinite_;
   std::unordered_map<std::string, plist_t> nodes_;
 };
 
@@ -192,8 +203,16 @@ std::optional<ParticleConfig> parseParticleConfig(std::string_view bytes, std::s
   };
   if (bytes.size() > kMaxFileBytes) return fail("file too large for a particle file");
 
+  // Exporters write a UTF-8 byte-order mark before the XML (legal XML) and leave text after the
+  // end of the property list: neither is part of it.
+  std::string_view body = bytes;
+  if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+  if (body.substr(0, 1) == "<") {
+    constexpr std::string_view kEnd = "</plist>";
+    if (const auto end = body.find(kEnd); end != std::string_view::npos) body = body.substr(0, end + kEnd.size());
+  }
   // A copy ends in NUL, so the parser never reads past the end of what it was given.
-  const std::string text(bytes);
+  const std::string text(body);
   plist_t rootNode = nullptr;
   plist_from_memory(text.c_str(), static_cast<std::uint32_t>(text.size()), &rootNode);
   PlistPtr root(rootNode);
@@ -301,6 +320,11 @@ std::optional<ParticleConfig> parseParticleConfig(std::string_view bytes, std::s
   if (warning && !clamped.empty()) {
     *warning = prefix + "clamped to " + std::to_string(kMaxParticlesLimit) +
                ", the most a phone can draw: " + clamped;
+  }
+  if (warning && !r.notFinite().empty()) {
+    std::string keys;
+    for (const std::string& key : r.notFinite()) keys += (keys.empty() ? "" : ", ") + key;
+    *warning += (warning->empty() ? prefix : std::string("; ")) + "not a finite number, the default is used: " + keys;
   }
   return c;
 }

@@ -191,7 +191,6 @@ TEST(ParticleConfigTest, FaultsNameTheFileAndTheKey) {
        "positionType: expected 0 (free), 1 (relative) or 2 (grouped)"},
       {dictWith(base + "<key>textureFileName</key><integer>7</integer>"),
        "textureFileName: expected a string"},
-      {dictWith(base + "<key>speed</key><string>nan</string>"), "speed: expected a finite number"},
       {dictWith(base + "<key>angle</key><true/>"), "angle: expected a number"},
       {dictWith(base + "<key>emissionRate</key><real>-3</real>"),
        "emissionRate: must not be negative"},
@@ -207,6 +206,38 @@ TEST(ParticleConfigTest, FaultsNameTheFileAndTheKey) {
   EXPECT_FALSE(parseParticleConfig("", "fire.plist", nullptr)) << "no error out is fine";
   EXPECT_TRUE(parseParticleConfig(dictWith(base + "<key>rotationIsDir</key><true/>"), "x", nullptr)
                   ->rotationIsDir);
+}
+
+// What exporters write around and inside real files: a byte-order mark before the XML, text
+// after the end of the property list, and NaN in keys that only change the look.
+TEST(ParticleConfigTest, ExportHabitsLoadAsTheEditorShowsThem) {
+  const std::string base =
+      "<key>maxParticles</key><integer>5</integer><key>particleLifespan</key><real>1</real>"
+      "<key>speed</key><real>40</real>";
+  std::string error, warning;
+  const std::string marked = "\xEF\xBB\xBF" + dictWith(base) + std::string("\n\0 exported by some tool", 23);
+  auto c = parseParticleConfig(marked, "fire.plist", &error, &warning);
+  ASSERT_TRUE(c) << error;
+  EXPECT_FLOAT_EQ(c->speed, 40.f);
+  EXPECT_EQ(warning, "");
+
+  c = parseParticleConfig(dictWith(base + "<key>rotationStart</key><real>nan</real>"
+                                          "<key>angle</key><string>inf</string>"),
+                          "fire.plist", &error, &warning);
+  ASSERT_TRUE(c) << error;
+  EXPECT_FLOAT_EQ(c->rotationStart, 0.f) << "the key's default";
+  EXPECT_FLOAT_EQ(c->angle, 0.f);
+  EXPECT_FLOAT_EQ(c->speed, 40.f);
+  EXPECT_EQ(warning, "particles fire.plist: not a finite number, the default is used: angle, rotationStart");
+
+  // How many particles and how long they live are never guessed: such a file stays refused.
+  EXPECT_FALSE(parseParticleConfig(dictWith("<key>maxParticles</key><real>nan</real>"
+                                            "<key>particleLifespan</key><real>1</real>"),
+                                   "fire.plist", &error, &warning));
+  EXPECT_EQ(error, "particles fire.plist: maxParticles: expected a finite number");
+  EXPECT_FALSE(parseParticleConfig(dictWith("<key>maxParticles</key><integer>5</integer>"
+                                            "<key>particleLifespan</key><string>nan</string>"),
+                                   "fire.plist", &error, &warning));
 }
 
 TEST(ParticleConfigTest, MoreThanAPhoneCanDrawIsClampedWithOneWarning) {
