@@ -256,6 +256,7 @@ std::optional<ParticleConfig> parseParticleConfig(std::string_view bytes, std::s
     c.hasEmissionRate = true;
   } else {
     c.emissionRate = c.lifespan > 0 ? static_cast<float>(c.maxParticles / c.lifespan) : 0.f;
+    c.emitsAllAtOnce = c.lifespan == 0 && c.lifespanVariance > 0;
   }
   if (c.emissionRate > kMaxEmissionRate) {
     clamp(c.hasEmissionRate ? "emissionRate" : "maxParticles / particleLifespan", c.emissionRate);

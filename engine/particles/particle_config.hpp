@@ -41,6 +41,9 @@ struct ParticleConfig {
   // particleLifespan (0 when the lifespan is 0).
   float emissionRate = 0.f;
   bool hasEmissionRate = false;  // the file gave emissionRate itself
+  // A lifespan of 0 with a variance and no rate: an explosion, "everything at once" as the
+  // editor shows it. The whole free budget is emitted in every frame of emission.
+  bool emitsAllAtOnce = false;
 
   // Direction of emission, degrees counter-clockwise from +x (90 = up).
   float angle = 0.f, angleVariance = 0.f;

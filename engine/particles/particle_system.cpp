@@ -312,7 +312,9 @@ void ParticleSystem::update(double dt) {
   const double window =
       endless ? dt : std::clamp(static_cast<double>(config_.duration) - elapsed_, 0.0, dt);
   const auto capacity = static_cast<std::size_t>(config_.maxParticles);
-  if (config_.emissionRate > 0.f) {
+  if (config_.emitsAllAtOnce && window > 0.0) {
+    while (particles_.size() < capacity) emit(origin, 0.f);
+  } else if (config_.emissionRate > 0.f) {
     const double interval = 1.0 / config_.emissionRate;
     // While full no emission is due, so there is no burst when room comes back.
     if (particles_.size() < capacity) emitCounter_ += window;

@@ -425,6 +425,23 @@ TEST_F(ParticleSystemTest, WithoutEmissionRateTheRateIsMaxParticlesOverLifespan)
   EXPECT_EQ(p->particleCount(), 10u);
 }
 
+// An explosion as exporters write it: no rate, a lifespan of 0 and a variance. Everything comes
+// at once in the first frame, as the editor shows it, and a short burst ends with its duration.
+TEST_F(ParticleSystemTest, AZeroLifespanWithAVarianceAndNoRateEmitsTheWholeBudgetAtOnce) {
+  Settings s = still(0, 40, 0);
+  s.erase("emissionRate");
+  s["particleLifespanVariance"] = 1.0;
+  s["duration"] = 0.1;
+  auto p = onStage(s);
+  stepFor(1.0 / 30);
+  // Those given a life of 0 by the variance go at once; about half of the forty live on.
+  EXPECT_GT(p->particleCount(), 5u);
+  EXPECT_LE(p->particleCount(), 40u);
+  stepFor(2.0);
+  EXPECT_EQ(p->particleCount(), 0u) << "they all live out their life";
+  EXPECT_FALSE(p->isActive()) << "the burst is over";
+}
+
 TEST_F(ParticleSystemTest, AFiniteDurationEndsActivityAndParticlesDieAfterTheirLife) {
   Settings s = still(10, 100, 0.45);
   s["duration"] = 1.0;
