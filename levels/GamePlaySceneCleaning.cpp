@@ -127,18 +127,11 @@ void GamePlaySceneCleaning::touchStarted(eng::Vec2 p, const eng::Touch& touch) {
 
   Slot& spraySlot = slots_[1];
   if (spraySlot.ready && containsTouch(spraySlot.node, touch)) {
-    playEffect("sounds/selection.mp3", false);
     spraySlot.ready = false;
-    smallBurst()->resetSystem();
-    spraySlot.node->stopAllActions();
-    runAction(steps({wait(0.2), call([this] {
-                       mainPlay("sprayIn");
-                       playEffect("sounds/cleaning-floor.mp3", false);
-                     }),
-                     wait(1.5), call([this] {
-                       pulse(tools_[Spray].node);
-                       tools_[Spray].ready = true;
-                     })}));
+    bringFromSlot(spraySlot.node, this, "sprayIn", true, [this] {
+      pulse(tools_[Spray].node);
+      tools_[Spray].ready = true;
+    });
   }
 
   if (tools_[Spray].ready && contains(tools_[Spray].node, p)) {
@@ -163,17 +156,11 @@ void GamePlaySceneCleaning::touchStarted(eng::Vec2 p, const eng::Touch& touch) {
 
   Slot& machineSlot = slots_[4];
   if (machineSlot.ready && containsTouch(machineSlot.node, touch)) {
-    playEffect("sounds/selection.mp3", false);
     machineSlot.ready = false;
-    machineSlot.node->stopAllActions();
-    tools_[Machine].node->runAction(steps({wait(0.2), call([this] {
-                                             mainPlay("cleanIn");
-                                             playEffect("sounds/cleaning-floor.mp3", false);
-                                           }),
-                                           wait(1.5), call([this] {
-                                             mainLoop("cleanBlink");
-                                             tools_[Machine].ready = true;
-                                           })}));
+    bringFromSlot(machineSlot.node, tools_[Machine].node, "cleanIn", false, [this] {
+      mainLoop("cleanBlink");
+      tools_[Machine].ready = true;
+    });
   }
 
   if (tools_[Machine].ready && contains(tools_[Machine].node, p)) {

@@ -301,18 +301,20 @@ void GamePlaySceneDressUp::choose(int page, int slot, eng::Vec2 p) {
   updateTexture(category_, itemPicture(row.folder, chosen_), displays_[row.worn], p);
 }
 
-void GamePlaySceneDressUp::gridFun() {
+void GamePlaySceneDressUp::hideIcons() {
   for (auto& category : icons_)
     for (auto& page : category)
       for (eng::Sprite* icon : page) icon->setVisible(false);
+}
+
+void GamePlaySceneDressUp::gridFun() {
+  hideIcons();
   stopAllEffect();
   for (eng::Sprite* icon : icons_[category_][page_]) icon->setVisible(true);
 }
 
 void GamePlaySceneDressUp::gridFunOut() {
-  for (auto& category : icons_)
-    for (auto& page : category)
-      for (eng::Sprite* icon : page) icon->setVisible(false);
+  hideIcons();
   grid_->runAction(slide(kGridOut));
 }
 

@@ -85,6 +85,7 @@ class GamePlaySceneDressUp : public loadAd {
   const std::vector<std::string>& neededNodes() const { return nodes_.needed(); }
 
  private:
+  void hideIcons();
   void selectCategory(int category);
   void choose(int page, int slot, eng::Vec2 p);
   void arrive(int category, const std::string& picture, eng::Sprite* display, eng::Sprite* flying);

@@ -158,18 +158,11 @@ void GamePlaySceneReceptionCleaning::touchStarted(eng::Vec2 p, const eng::Touch&
 
   Slot& spraySlot = slots_[1];
   if (spraySlot.ready && containsTouch(spraySlot.node, touch)) {
-    playEffect("sounds/selection.mp3", false);
     spraySlot.ready = false;
-    smallBurst()->resetSystem();
-    spraySlot.node->stopAllActions();
-    runAction(steps({wait(0.2), call([this] {
-                       mainPlay("sprayIn");
-                       playEffect("sounds/cleaning-floor.mp3", false);
-                     }),
-                     wait(1.5), call([this] {
-                       pulse(tools_[Spray].node);
-                       tools_[Spray].ready = true;
-                     })}));
+    bringFromSlot(spraySlot.node, this, "sprayIn", true, [this] {
+      pulse(tools_[Spray].node);
+      tools_[Spray].ready = true;
+    });
   }
 
   if (tools_[Spray].ready && contains(tools_[Spray].node, p)) {
@@ -225,17 +218,11 @@ void GamePlaySceneReceptionCleaning::touchStarted(eng::Vec2 p, const eng::Touch&
 
 void GamePlaySceneReceptionCleaning::bringTool(int slot, Tool tool, const char* entry, const char* blink) {
   Slot& from = slots_[slot - 1];
-  playEffect("sounds/selection.mp3", false);
   from.ready = false;
-  from.node->stopAllActions();
-  tools_[tool].node->runAction(steps({wait(0.2), call([this, entry] {
-                                        mainPlay(entry);
-                                        playEffect("sounds/cleaning-floor.mp3", false);
-                                      }),
-                                      wait(1.5), call([this, tool, blink] {
-                                        mainLoop(blink);
-                                        tools_[tool].ready = true;
-                                      })}));
+  bringFromSlot(from.node, tools_[tool].node, entry, false, [this, tool, blink] {
+    mainLoop(blink);
+    tools_[tool].ready = true;
+  });
 }
 
 bool GamePlaySceneReceptionCleaning::startRowDrag(RowKind kind, eng::Vec2 p) {

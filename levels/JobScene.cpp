@@ -238,6 +238,18 @@ void JobScene::bringBin(eng::Node* slot, Bin& bin) {
                    })}));
 }
 
+void JobScene::bringFromSlot(eng::Node* slot, eng::Node* runner, const char* entry, bool burst,
+                             std::function<void()> whenReady) {
+  playEffect("sounds/selection.mp3", false);
+  if (burst) exp8_->resetSystem();
+  slot->stopAllActions();
+  runner->runAction(steps({wait(0.2), call([this, entry] {
+                             mainPlay(entry);
+                             playEffect("sounds/cleaning-floor.mp3", false);
+                           }),
+                           wait(1.5), call(std::move(whenReady))}));
+}
+
 bool JobScene::pickUpLitter(Bin& bin, eng::Vec2 p) {
   for (std::size_t i = 0; i < bin.pieces.size(); ++i) {
     Litter& piece = bin.pieces[i];

@@ -154,6 +154,11 @@ class JobScene : public loadAd {
   // pieces ready.
   void bringBin(eng::Node* slot, Bin& bin);
   bool pickUpLitter(Bin& bin, eng::Vec2 p);
+  // A panel slot tapped that brings a tool in: the selection sound (and the small burst when
+  // asked), the slot's pulse stopped, and on `runner` 0.2 s later the tool's entry animation
+  // with its sound, then 1.5 s later `whenReady`.
+  void bringFromSlot(eng::Node* slot, eng::Node* runner, const char* entry, bool burst,
+                     std::function<void()> whenReady);
   void moveLitter(Bin& bin, eng::Vec2 p);
   void releaseLitter(Bin& bin);
 

@@ -282,8 +282,7 @@ void Renderer::drawFrame(const Director& director, const View& view) {
     if (p < 0.5) shown = director.outgoingScene();
     black = p < 0.5 ? p * 2.0 : (1.0 - p) * 2.0;
   }
-  queue_.clear();
-  if (shown) prepare(*shown, view, queue_);
+  if (shown) prepare(*shown, view, queue_);  // the queue is empty between frames
   // Headless, the rows under an opaque backdrop need no clearing: it covers them anyway.
   const Rows backdrop = surface_ ? backdropRows(queue_, surface_->w, surface_->h) : Rows{};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
