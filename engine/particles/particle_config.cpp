@@ -187,6 +187,16 @@ ParticleColor readColor(Reader& r, const char* prefix, ParticleColor fallback) {
 
 }  // namespace
 
+const char* describeBlend(BlendMode mode) {
+  switch (mode) {
+    case BlendMode::Normal: return "770, 771 (normal)";
+    case BlendMode::Additive: return "770, 1 (additive)";
+    case BlendMode::Premultiplied: return "1, 771 (premultiplied)";
+    case BlendMode::PremultipliedAdditive: return "1, 1 (premultiplied additive)";
+  }
+  return "770, 771 (normal)";
+}
+
 std::optional<ParticleConfig> parseParticleConfig(std::string_view bytes, std::string_view fileName,
                                                   std::string* error, std::string* warning) {
   const std::string prefix = "particles " + std::string(fileName) + ": ";
@@ -314,6 +324,21 @@ std::optional<ParticleConfig> parseParticleConfig(std::string_view bytes, std::s
   c.blendFuncDestination = static_cast<int>(dst);
 
   c.textureFileName = r.string("textureFileName");
+  // A picture that cannot be used is no reason to refuse the file: the system shows the
+  // placeholder and says why when it needs the picture.
+  std::string ignored;
+  if (plist_t data = r.find("textureImageData")) {
+    if (plist_get_node_type(data) == PLIST_STRING) {
+      std::uint64_t length = 0;
+      if (const char* text = plist_get_string_ptr(data, &length)) c.textureImageData.assign(text, length);
+    } else if (plist_get_node_type(data) == PLIST_DATA) {
+      std::uint64_t length = 0;
+      if (const char* bytes = plist_get_data_ptr(data, &length)) c.textureImageData.assign(bytes, length);
+      c.textureImageDataIsBase64 = false;
+    } else {
+      ignored = "textureImageData: expected base64 text or data, ignored";
+    }
+  }
   c.yCoordFlipped = r.number("yCoordFlipped", 1.0, true) < 0.0;
 
   if (r.failed()) return std::nullopt;
@@ -322,6 +347,11 @@ std::optional<ParticleConfig> parseParticleConfig(std::string_view bytes, std::s
     *warning = prefix + "clamped to " + std::to_string(kMaxParticlesLimit) +
                ", the most a phone can draw: " + clamped;
   }
+  if (warning && !c.blendIsExact()) {
+    *warning += (warning->empty() ? prefix : std::string("; ")) + "blend " + std::to_string(c.blendFuncSource) +
+                ", " + std::to_string(c.blendFuncDestination) + " is drawn as " + describeBlend(c.blendMode());
+  }
+  if (warning && !ignored.empty()) *warning += (warning->empty() ? prefix : std::string("; ")) + ignored;
   if (warning && !r.notFinite().empty()) {
     std::string keys;
     for (const std::string& key : r.notFinite()) keys += (keys.empty() ? "" : ", ") + key;

@@ -79,19 +79,36 @@ struct ParticleConfig {
   Vec2 sourcePosition, sourcePositionVariance;
 
   // OpenGL blend factors as the designer wrote them (770 GL_SRC_ALPHA, 771
-  // GL_ONE_MINUS_SRC_ALPHA, 1 GL_ONE). Only the destination matters here: GL_ONE is additive.
+  // GL_ONE_MINUS_SRC_ALPHA, 1 GL_ONE). See blendMode().
   int blendFuncSource = 770;
   int blendFuncDestination = 771;
 
   std::string textureFileName;
+  // The picture carried in the file (textureImageData), used when textureFileName is found
+  // nowhere: base64 text of gzip or zlib data, as the file holds it, or the bytes themselves when
+  // the file wrote them as property-list data. Decoded only when needed (embedded_picture.hpp).
+  std::string textureImageData;
+  bool textureImageDataIsBase64 = true;
   ParticlePositionType positionType = ParticlePositionType::Free;
   // yCoordFlipped -1: the vertical motion of particles is mirrored.
   bool yCoordFlipped = false;
 
+  // The pairs files use are drawn as written: (770, 771) normal, (1, 771) premultiplied,
+  // (770, 1) additive, (1, 1) premultiplied additive. Any other pair is drawn as the nearest of
+  // them: additive when the destination is GL_ONE, premultiplied when the source is.
   BlendMode blendMode() const {
-    return blendFuncDestination == 1 ? BlendMode::Additive : BlendMode::Normal;
+    const bool premultiplied = blendFuncSource == 1;
+    if (blendFuncDestination == 1) return premultiplied ? BlendMode::PremultipliedAdditive : BlendMode::Additive;
+    return premultiplied ? BlendMode::Premultiplied : BlendMode::Normal;
+  }
+  // The pair is one of the four drawn as written.
+  bool blendIsExact() const {
+    return (blendFuncSource == 770 || blendFuncSource == 1) && (blendFuncDestination == 771 || blendFuncDestination == 1);
   }
 };
+
+// "770, 771 (normal)": a blend mode as the pair of GL factors that draws it, for messages.
+const char* describeBlend(BlendMode mode);
 
 // More than a phone draws at a frame rate a child notices; files asking for more are clamped.
 inline constexpr int kMaxParticlesLimit = 10000;

@@ -8,6 +8,7 @@
 
 #include "engine/base/log.hpp"
 #include "engine/platform/engine.hpp"
+#include "engine/particles/embedded_picture.hpp"
 #include "engine/render/texture_cache.hpp"
 
 namespace eng {
@@ -50,28 +51,61 @@ bool isRegularFile(const fs::path& path) {
   return fs::is_regular_file(path, error);
 }
 
+struct Picture {
+  Ref<Texture> texture;
+  ParticleSystem::TextureSource source;
+};
+
+// The picture the file carries, cached under `key`: decoded once, shared by every system made
+// from the file. A picture that cannot be used is a placeholder with one line naming the file.
+Picture embeddedPicture(TextureCache& textures, const std::string& particleFile, const ParticleConfig& config,
+                        const std::string& key) {
+  if (Ref<Texture> t = textures.cached(key))
+    return {t, t->isPlaceholder() ? ParticleSystem::TextureSource::Placeholder : ParticleSystem::TextureSource::Embedded};
+  std::string why;
+  SDL_Surface* surface =
+      decodeEmbeddedPicture(config.textureImageData, config.textureImageDataIsBase64, key, why);
+  Ref<Texture> t = textures.add(
+      key, surface, "particles " + particleFile + ": textureImageData: " + why + "; particles draw as a placeholder");
+  return {t, t->isPlaceholder() ? ParticleSystem::TextureSource::Placeholder : ParticleSystem::TextureSource::Embedded};
+}
+
 // The picture a particle file names: next to the particle file first (designer tools write
 // the bare file name of a picture that sits beside the particle file), then through the search
-// paths. Never null; a missing picture is a placeholder with one log line (the cache's).
-Ref<Texture> resolvePicture(TextureCache& textures, const std::string& particleFile,
-                            const std::string& particlePath, const std::string& picture) {
+// paths, then the one the file carries. Never null; a picture found nowhere is a placeholder
+// with one log line (the cache's).
+Picture resolvePicture(TextureCache& textures, const FileUtils& files, const std::string& particleFile,
+                       const std::string& particlePath, const ParticleConfig& config) {
+  const std::string& picture = config.textureFileName;
   const fs::path name(picture);
   const fs::path logicalFolder = fs::path(particleFile).parent_path();
   const fs::path folder = fs::path(particlePath).parent_path();
+  // Cached under the name the search paths would give it ("Adloading/star.png").
+  const auto keyBeside = [&](const fs::path& relative) {
+    return relative.is_absolute() ? (folder / relative).lexically_normal().generic_string()
+                                  : (logicalFolder / relative).lexically_normal().generic_string();
+  };
   const auto tryBeside = [&](const fs::path& relative) -> Ref<Texture> {
     const fs::path candidate = (folder / relative).lexically_normal();
     if (!isRegularFile(candidate)) return nullptr;
-    // Cached under the name the search paths would give it ("Adloading/star.png").
-    const std::string key = relative.is_absolute()
-                                ? candidate.generic_string()
-                                : (logicalFolder / relative).lexically_normal().generic_string();
-    return textures.loadFile(candidate.string(), key);
+    return textures.loadFile(candidate.string(), keyBeside(relative));
   };
-  if (Ref<Texture> t = tryBeside(name)) return t;
+  const auto fromFile = [](Ref<Texture> t) {
+    return Picture{t, t->isPlaceholder() ? ParticleSystem::TextureSource::Placeholder : ParticleSystem::TextureSource::File};
+  };
+  const bool embedded = !config.textureImageData.empty();
+  if (picture.empty()) {
+    if (embedded) return embeddedPicture(textures, particleFile, config, particleFile + "#textureImageData");
+    log("particles %s: no textureFileName; particles draw as a placeholder", particleFile.c_str());
+    return {TextureCache::makePlaceholder(particleFile), ParticleSystem::TextureSource::Placeholder};
+  }
+  if (Ref<Texture> t = tryBeside(name)) return fromFile(t);
   // "/Users/someone/Desktop/star.png" or "images/star.png" exported next to the file.
   if (name.has_parent_path() && name.has_filename())
-    if (Ref<Texture> t = tryBeside(name.filename())) return t;
-  return textures.load(picture);
+    if (Ref<Texture> t = tryBeside(name.filename())) return fromFile(t);
+  if (embedded && files.fullPathFor(picture).empty() && !textures.cached(picture))
+    return embeddedPicture(textures, particleFile, config, keyBeside(name.has_filename() ? name.filename() : name));
+  return fromFile(textures.load(picture));
 }
 
 }  // namespace
@@ -98,14 +132,13 @@ bool ParticleSystem::init(const std::string& file) {
     return true;
   }
   if (!warning.empty()) log("%s", warning.c_str());
-  Ref<Texture> texture;
-  if (config->textureFileName.empty()) {
-    log("particles %s: no textureFileName; particles draw as a placeholder", file.c_str());
-    texture = TextureCache::makePlaceholder(file);
-  } else {
-    texture = resolvePicture(engine->textures(), file, path, config->textureFileName);
-  }
-  return init(*config, std::move(texture));
+  Picture picture = resolvePicture(engine->textures(), engine->files(), file, path, *config);
+  // The text is no use once the picture is decoded and cached.
+  config->textureImageData.clear();
+  config->textureImageData.shrink_to_fit();
+  init(*config, std::move(picture.texture));
+  textureSource_ = picture.source;
+  return true;
 }
 
 bool ParticleSystem::init(const ParticleConfig& config, Ref<Texture> texture) {
@@ -120,6 +153,7 @@ bool ParticleSystem::init(const ParticleConfig& config, Ref<Texture> texture) {
   positionType_ = config_.positionType;
   blend_ = config_.blendMode();
   yFlip_ = config_.yCoordFlipped ? -1.f : 1.f;
+  textureSource_ = texture && !texture->isPlaceholder() ? TextureSource::File : TextureSource::Placeholder;
   texture_ = texture ? std::move(texture) : TextureCache::makePlaceholder("particles");
   setPosition(config_.sourcePosition);
   particles_.reserve(static_cast<std::size_t>(config_.maxParticles));
@@ -128,7 +162,9 @@ bool ParticleSystem::init(const ParticleConfig& config, Ref<Texture> texture) {
 }
 
 void ParticleSystem::setTexture(Ref<Texture> texture) {
-  if (texture) texture_ = std::move(texture);
+  if (!texture) return;
+  textureSource_ = texture->isPlaceholder() ? TextureSource::Placeholder : TextureSource::File;
+  texture_ = std::move(texture);
 }
 
 void ParticleSystem::resetSystem() {
@@ -350,6 +386,9 @@ void ParticleSystem::draw(RenderQueue& queue, const DrawContext& context) {
   const AffineTransform& toFrame = context.toFrame;
   const Color3B tint = color();
   const unsigned opacity = context.opacity;
+  // The premultiplied modes leave the alpha out of the colour, so a fading node fades the colour
+  // itself as well.
+  const float fade = isPremultiplied(blend_) ? static_cast<float>(opacity) / 255.f : 1.f;
 
   vertices_.resize(particles_.size() * 4);
   Vertex* v = vertices_.data();
@@ -365,8 +404,8 @@ void ParticleSystem::draw(RenderQueue& queue, const DrawContext& context) {
     }
     const Vec2 ex = applyLinear(toFrame, {cs * half, sn * half});
     const Vec2 ey = applyLinear(toFrame, {-sn * half, cs * half});
-    const std::uint8_t r = toByte(p.color.r, tint.r), g = toByte(p.color.g, tint.g),
-                       b = toByte(p.color.b, tint.b), a = toByte(p.color.a, opacity);
+    const std::uint8_t r = toByte(p.color.r * fade, tint.r), g = toByte(p.color.g * fade, tint.g),
+                       b = toByte(p.color.b * fade, tint.b), a = toByte(p.color.a, opacity);
     // Bottom-left, bottom-right, top-right, top-left of the picture.
     v[0] = {center.x - ex.x - ey.x, center.y - ex.y - ey.y, r, g, b, a, 0.f, 1.f};
     v[1] = {center.x + ex.x - ey.x, center.y + ex.y - ey.y, r, g, b, a, 1.f, 1.f};

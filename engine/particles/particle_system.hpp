@@ -96,11 +96,21 @@ class ParticleSystem : public Node {
   }
   BlendMode blendMode() const { return blend_; }
   void setBlendMode(BlendMode mode) { blend_ = mode; }
-  bool isBlendAdditive() const { return blend_ == BlendMode::Additive; }
+  bool isBlendAdditive() const {
+    return blend_ == BlendMode::Additive || blend_ == BlendMode::PremultipliedAdditive;
+  }
+  // Keeps whether the picture is drawn premultiplied.
   void setBlendAdditive(bool additive) {
-    blend_ = additive ? BlendMode::Additive : BlendMode::Normal;
+    if (isPremultiplied(blend_))
+      blend_ = additive ? BlendMode::PremultipliedAdditive : BlendMode::Premultiplied;
+    else
+      blend_ = additive ? BlendMode::Additive : BlendMode::Normal;
   }
   Texture* texture() const { return texture_; }
+  // Where the picture came from: a picture file, the one the particle file carries
+  // (textureImageData), or neither (the placeholder).
+  enum class TextureSource { File, Embedded, Placeholder };
+  TextureSource textureSource() const { return textureSource_; }
   void setTexture(Ref<Texture> texture);
   // Replays a particular sequence (tests, replays).
   void setRandomSeed(std::uint64_t seed) { random_.reseed(seed); }
@@ -133,6 +143,7 @@ class ParticleSystem : public Node {
   BlendMode blend_ = BlendMode::Normal;
   float yFlip_ = 1.f;
   Ref<Texture> texture_;
+  TextureSource textureSource_ = TextureSource::Placeholder;
   Random random_;
   std::vector<Particle> particles_;
   std::vector<Vertex> vertices_;

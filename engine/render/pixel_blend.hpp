@@ -60,6 +60,24 @@ inline void blendAdd(std::uint32_t& dst, std::uint32_t src) {
   dst = channel(0) | channel(8) | channel(16) | (dst & 0xFF000000u);
 }
 
+// Premultiplied blending of a premultiplied, tinted src: src + dst·(1 − a), saturated.
+inline void blendPremultiplied(std::uint32_t& dst, std::uint32_t src) {
+  const std::uint32_t keep = 255 - alphaOf(src);
+  auto channel = [&](int shift) {
+    const std::uint32_t sum = ((src >> shift) & 0xFF) + div255(((dst >> shift) & 0xFF) * keep);
+    return std::min<std::uint32_t>(sum, 255) << shift;
+  };
+  dst = channel(0) | channel(8) | channel(16) | channel(24);
+}
+
+// Premultiplied additive blending: src + dst, saturated; the alpha stays.
+inline void blendPremultipliedAdd(std::uint32_t& dst, std::uint32_t src) {
+  auto channel = [&](int shift) {
+    return std::min<std::uint32_t>(((dst >> shift) & 0xFF) + ((src >> shift) & 0xFF), 255) << shift;
+  };
+  dst = channel(0) | channel(8) | channel(16) | (dst & 0xFF000000u);
+}
+
 // Two pixels, R G B A R G B A, 0..255 each in a 16-bit lane: products of a channel and a
 // weight (0..256) fit a lane, so filtering and blending work on all eight at once.
 using Lanes = std::uint16_t __attribute__((vector_size(16)));
@@ -101,6 +119,21 @@ inline Lanes over(Lanes dst, Lanes p) {
 // Additive blending, as blendAdd does: the colour saturates, the alpha stays.
 inline Lanes added(Lanes dst, Lanes p) {
   Lanes sum = dst + ((p * alphaWeights(p)) >> 8);
+  sum = sum > 255 ? Lanes{} + 255 : sum;
+  return (sum & ~kAlphaLanes) | (dst & kAlphaLanes);
+}
+
+// Premultiplied blending, as blendPremultiplied does for one pixel.
+inline Lanes premultipliedOver(Lanes dst, Lanes p) {
+  const Lanes a = __builtin_shufflevector(p, p, 3, 3, 3, 3, 7, 7, 7, 7);
+  const Lanes below = dst * (255 - a);
+  const Lanes sum = p + ((below + 1 + (below >> 8)) >> 8);
+  return sum > 255 ? Lanes{} + 255 : sum;
+}
+
+// Premultiplied additive blending, as blendPremultipliedAdd does.
+inline Lanes premultipliedAdded(Lanes dst, Lanes p) {
+  Lanes sum = dst + p;
   sum = sum > 255 ? Lanes{} + 255 : sum;
   return (sum & ~kAlphaLanes) | (dst & kAlphaLanes);
 }

@@ -10,7 +10,21 @@
 
 namespace eng {
 
-enum class BlendMode { Normal, Additive };
+// How a picture's pixels go onto the frame. Pictures keep straight alpha; the premultiplied
+// modes draw them as if their colour had been multiplied by their alpha on loading (as particle
+// editors do), with the tint's alpha left out of the colour, so that a tint with alpha 0 adds
+// light instead of vanishing:
+//   Normal                 colour·a + frame·(1 − a)          (GL 770, 771)
+//   Additive               colour·a + frame                  (GL 770, 1)
+//   Premultiplied          colour·a_pic + frame·(1 − a)      (GL 1, 771)
+//   PremultipliedAdditive  colour·a_pic + frame              (GL 1, 1)
+// where colour is the picture's colour times the tint's, a_pic the picture's alpha and a that
+// times the tint's alpha.
+enum class BlendMode { Normal, Additive, Premultiplied, PremultipliedAdditive };
+
+inline bool isPremultiplied(BlendMode mode) {
+  return mode == BlendMode::Premultiplied || mode == BlendMode::PremultipliedAdditive;
+}
 
 // Laid out like SDL's own vertex so batches go to the renderer without copying.
 struct Vertex {

@@ -27,13 +27,39 @@ AffineTransform viewToFrame(const View& view, Size frame) {
   return {sx, 0, 0, -sy, 0, frame.height};
 }
 // Opaque pictures drawn fully opaque need no blending; it is the bulk of a software frame.
-SDL_BlendMode blendFor(const RenderQueue::Command& c, const std::vector<Vertex>& vertices) {
-  if (c.blend == BlendMode::Additive) return SDL_BLENDMODE_ADD;
-  if (!c.texture->isOpaque()) return SDL_BLENDMODE_BLEND;
+QuadBlend quadBlendFor(const RenderQueue::Command& c, const std::vector<Vertex>& vertices) {
+  switch (c.blend) {
+    case BlendMode::Additive: return QuadBlend::Additive;
+    case BlendMode::Premultiplied: return QuadBlend::Premultiplied;
+    case BlendMode::PremultipliedAdditive: return QuadBlend::PremultipliedAdditive;
+    case BlendMode::Normal: break;
+  }
+  if (!c.texture->isOpaque()) return QuadBlend::Normal;
   const Vertex* v = &vertices[c.firstVertex];
   for (std::uint32_t i = 0; i < c.quads * 4; ++i)
-    if (v[i].a != 255) return SDL_BLENDMODE_BLEND;
-  return SDL_BLENDMODE_NONE;
+    if (v[i].a != 255) return QuadBlend::Normal;
+  return QuadBlend::None;
+}
+
+// The premultiplied modes are GL's (1, 771) and (1, 1) over a premultiplied upload; the frame's
+// alpha is kept by the additive ones, as SDL's own additive mode keeps it.
+SDL_BlendMode sdlBlend(QuadBlend blend) {
+  switch (blend) {
+    case QuadBlend::None: return SDL_BLENDMODE_NONE;
+    case QuadBlend::Normal: return SDL_BLENDMODE_BLEND;
+    case QuadBlend::Additive: return SDL_BLENDMODE_ADD;
+    case QuadBlend::Premultiplied:
+      return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                        SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    case QuadBlend::PremultipliedAdditive:
+      return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
+                                        SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+  }
+  return SDL_BLENDMODE_BLEND;
+}
+
+bool isPremultiplied(QuadBlend blend) {
+  return blend == QuadBlend::Premultiplied || blend == QuadBlend::PremultipliedAdditive;
 }
 
 }  // namespace
@@ -94,6 +120,12 @@ Size Renderer::frameSize() const {
   return {static_cast<float>(w), static_cast<float>(h)};
 }
 
+std::string Renderer::driverName() const {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return {};
+  return info.name;
+}
+
 std::size_t Renderer::keptQuads() const {
   return softwareQuads_ ? softwareQuads_->keptQuads() : 0;
 }
@@ -116,6 +148,21 @@ SDL_Texture* Renderer::upload(Texture& texture) {
   texture.uploaded_ = t;
   texture.uploadedBy_ = this;
   uploaded_.insert(&texture);
+  return t;
+}
+
+SDL_Texture* Renderer::uploadFor(Texture& texture, QuadBlend blend) {
+  if (isPremultiplied(blend) && !cannotPremultiply_) {
+    if (SDL_Texture* t = upload(texture.premultiplied())) {
+      if (SDL_SetTextureBlendMode(t, sdlBlend(blend)) == 0) return t;
+      // SDL's software renderer has only its fixed modes.
+      cannotPremultiply_ = true;
+      log("renderer: this renderer cannot blend premultiplied; such pictures are drawn with straight alpha");
+    }
+  }
+  if (isPremultiplied(blend)) blend = blend == QuadBlend::Premultiplied ? QuadBlend::Normal : QuadBlend::Additive;
+  SDL_Texture* t = upload(texture);
+  if (t) SDL_SetTextureBlendMode(t, sdlBlend(blend));
   return t;
 }
 
@@ -172,7 +219,7 @@ struct Rows {
 Rows backdropRows(const RenderQueue& queue, int w, int h) {
   if (queue.commands().empty()) return {};
   const RenderQueue::Command& first = queue.commands().front();
-  if (!first.texture || first.quads == 0 || blendFor(first, queue.vertices()) != SDL_BLENDMODE_NONE) return {};
+  if (!first.texture || first.quads == 0 || quadBlendFor(first, queue.vertices()) != QuadBlend::None) return {};
   const Vertex* q = &queue.vertices()[first.firstVertex];
   if (!isAxisAligned(q)) return {};
   const float x0 = std::min(q[0].x, q[1].x), x1 = std::max(q[0].x, q[1].x);
@@ -181,14 +228,6 @@ Rows backdropRows(const RenderQueue& queue, int w, int h) {
   if (x0 > 0.5f || x1 <= static_cast<float>(w) - 0.5f) return {};
   Rows rows{std::max(0, static_cast<int>(std::ceil(y0 - 0.5f))), std::min(h, static_cast<int>(std::ceil(y1 - 0.5f)))};
   return rows.end > rows.first ? rows : Rows{};
-}
-
-QuadBlend softwareBlend(SDL_BlendMode mode) {
-  switch (mode) {
-    case SDL_BLENDMODE_NONE: return QuadBlend::None;
-    case SDL_BLENDMODE_ADD: return QuadBlend::Additive;
-    default: return QuadBlend::Normal;
-  }
 }
 
 }  // namespace
@@ -200,13 +239,13 @@ void Renderer::drawPrepared(const RenderQueue& queue) {
     if (surface_ && c.texture) {
       // Headless: every quad that is a parallelogram of one colour goes through our own
       // rasteriser, straight into the frame's memory; any other through SDL, in order.
-      const SDL_BlendMode mode = blendFor(c, vertices);
+      const QuadBlend blend = quadBlendFor(c, vertices);
+      Texture& source = isPremultiplied(blend) ? c.texture->premultiplied() : *c.texture;
       for (std::uint32_t k = 0; k < c.quads; ++k) {
         const Vertex* quad = &vertices[c.firstVertex + k * 4];
         if (canDrawSoftwareQuad(quad)) {
-          softwareQuads_->draw(surface_, *c.texture, quad, softwareBlend(mode));
-        } else if (SDL_Texture* t = upload(*c.texture)) {
-          SDL_SetTextureBlendMode(t, mode);
+          softwareQuads_->draw(surface_, source, quad, blend);
+        } else if (SDL_Texture* t = uploadFor(*c.texture, blend)) {
           drawTriangles(t, quad, 1);
           SDL_RenderFlush(renderer_);
         }
@@ -215,9 +254,8 @@ void Renderer::drawPrepared(const RenderQueue& queue) {
       ++drawCalls_;
       continue;
     }
-    SDL_Texture* t = c.texture ? upload(*c.texture) : nullptr;
+    SDL_Texture* t = c.texture ? uploadFor(*c.texture, quadBlendFor(c, vertices)) : nullptr;
     if (c.texture && !t) continue;
-    if (t) SDL_SetTextureBlendMode(t, blendFor(c, vertices));
     // Runs of axis-aligned quads are blitted, the rest go as triangles.
     std::uint32_t q = 0;
     while (q < c.quads) {

@@ -17,6 +17,8 @@ struct SDL_Window;
 
 namespace eng {
 
+enum class QuadBlend : int;
+
 class Director;
 class Node;
 class SoftwareQuadCache;
@@ -37,6 +39,8 @@ class Renderer {
   // Frame size in pixels (the window's drawable size may change).
   Size frameSize() const;
   bool isHeadless() const { return surface_ != nullptr; }
+  // SDL's name for what draws ("opengl", "software", ...).
+  std::string driverName() const;
 
   // Clears to black and draws the scene on stage, and during a fade the one going out, with the
   // fade's black on top. Call present() afterwards.
@@ -71,6 +75,9 @@ class Renderer {
   void collect(RenderQueue& queue, Node& node, const AffineTransform& parentToFrame,
                unsigned parentOpacity, float inheritedZ);
   struct SDL_Texture* upload(Texture& texture);
+  // The upload a blend mode draws from (the premultiplied twin for the premultiplied modes),
+  // with that mode set on it.
+  struct SDL_Texture* uploadFor(Texture& texture, QuadBlend blend);
   void drawTriangles(struct SDL_Texture* texture, const Vertex* first, std::uint32_t quads);
 
   SDL_Window* window_ = nullptr;
@@ -82,6 +89,7 @@ class Renderer {
   std::unique_ptr<SoftwareQuadCache> softwareQuads_;  // headless only
   int drawCalls_ = 0;
   std::size_t quads_ = 0;
+  bool cannotPremultiply_ = false;  // logged once
 };
 
 }  // namespace eng

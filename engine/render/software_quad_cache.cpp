@@ -68,6 +68,11 @@ bool fillPlainPatch(SDL_Surface* target, const Texture& picture, const Vertex* q
 }  // namespace
 
 void SoftwareQuadCache::draw(SDL_Surface* target, Texture& picture, const Vertex* quad, QuadBlend blend) {
+  // Premultiplied quads are particles: small, and moving every frame.
+  if (blend == QuadBlend::Premultiplied || blend == QuadBlend::PremultipliedAdditive) {
+    drawSoftwareQuad(target, picture.surface(), quad, blend);
+    return;
+  }
   if (fillPlainPatch(target, picture, quad, blend)) return;
   float minX = quad[0].x, minY = quad[0].y, maxX = quad[0].x, maxY = quad[0].y;
   for (int i = 1; i < 4; ++i) {

@@ -50,6 +50,17 @@ inline Lanes filterAtRim(const std::uint8_t* texels, int pitch, int w, int h, st
   return filterBlock(t, b, static_cast<std::uint32_t>(U), static_cast<std::uint32_t>(V));
 }
 
+inline Lanes blendLanes(QuadBlend blend, Lanes dst, Lanes p) {
+  switch (blend) {
+    case QuadBlend::None: return p;
+    case QuadBlend::Normal: return over(dst, p);
+    case QuadBlend::Additive: return added(dst, p);
+    case QuadBlend::Premultiplied: return premultipliedOver(dst, p);
+    case QuadBlend::PremultipliedAdditive: return premultipliedAdded(dst, p);
+  }
+  return p;
+}
+
 struct Run {
   const std::uint8_t* texels;
   int pitch, width, height;
@@ -78,8 +89,7 @@ inline void drawRun(const Run& r, std::uint32_t* out, int first, int end, std::i
     if (r.blend != QuadBlend::None && p[3] == 0 && p[7] == 0) continue;
     if (!r.plainTint) p = (p * r.tint) >> 8;
     const Lanes dst = widen(out[i], pair ? out[i + 1] : out[i]);
-    const Lanes result = r.blend == QuadBlend::None ? p : r.blend == QuadBlend::Normal ? over(dst, p) : added(dst, p);
-    narrowTo(result, out + i, pair ? 2 : 1);
+    narrowTo(blendLanes(r.blend, dst, p), out + i, pair ? 2 : 1);
   }
 }
 
@@ -158,7 +168,8 @@ void drawSoftwareQuad(SDL_Surface* target, const SDL_Surface* picture, const Ver
                         static_cast<std::uint16_t>(tint.b), static_cast<std::uint16_t>(tint.a),
                         static_cast<std::uint16_t>(tint.r), static_cast<std::uint16_t>(tint.g),
                         static_cast<std::uint16_t>(tint.b), static_cast<std::uint16_t>(tint.a)};
-  if (tint.a == 0) return;
+  // A tint's alpha of 0 hides the quad, except in the premultiplied modes, where it still adds light.
+  if (tint.a == 0 && (blend == QuadBlend::Normal || blend == QuadBlend::Additive)) return;
 
   float minY = q[0].y, maxY = q[0].y;
   for (int i = 1; i < 4; ++i) {
@@ -204,6 +215,8 @@ void drawSoftwareQuad(SDL_Surface* target, const SDL_Surface* picture, const Ver
           case QuadBlend::None: out[i] = p; break;
           case QuadBlend::Normal: blendOver(out[i], p); break;
           case QuadBlend::Additive: blendAdd(out[i], p); break;
+          case QuadBlend::Premultiplied: blendPremultiplied(out[i], p); break;
+          case QuadBlend::PremultipliedAdditive: blendPremultipliedAdd(out[i], p); break;
         }
       }
       continue;

@@ -7,7 +7,9 @@
 // A quad is a parallelogram (an affine image of the picture's rectangle) with one tint and
 // opacity on all four corners. Pixels whose centre lies inside it are drawn; texels are
 // sampled at the pixel centre, clamped to the picture's edges. Blending is SDL's on straight
-// alpha: normal (src·a + dst·(1−a)), additive (src·a + dst), or none for opaque pictures.
+// alpha: normal (src·a + dst·(1−a)), additive (src·a + dst), or none for opaque pictures; and
+// for pictures whose colour is premultiplied by their alpha (Texture::premultiplied), the
+// premultiplied modes (src + dst·(1−a), src + dst), in which a tint's alpha of 0 still adds light.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +20,7 @@ struct SDL_Surface;
 
 namespace eng {
 
-enum class QuadBlend { None, Normal, Additive };
+enum class QuadBlend : int { None, Normal, Additive, Premultiplied, PremultipliedAdditive };
 
 // False when the quad is not a parallelogram or its corners differ in colour: the caller draws
 // it another way.

@@ -34,6 +34,28 @@ Ref<Texture> Texture::fromSurface(std::string name, SDL_Surface* surface, bool p
   return t;
 }
 
+Texture& Texture::premultiplied() const {
+  if (premultiplied_) return *premultiplied_;
+  SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!copy) return const_cast<Texture&>(*this);  // out of memory: drawn from the straight pixels
+  for (int y = 0; y < surface_->h; ++y) {
+    const auto* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch);
+    auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(copy->pixels) + y * copy->pitch);
+    for (int x = 0; x < surface_->w; ++x) {
+      const Uint32 p = in[x], a = p >> 24;
+      // Each channel times a / 255, rounded.
+      auto times = [a](Uint32 c) {
+        const Uint32 v = c * a + 128;
+        return (v + (v >> 8)) >> 8;
+      };
+      out[x] = times(p & 0xFF) | (times((p >> 8) & 0xFF) << 8) | (times((p >> 16) & 0xFF) << 16) | (a << 24);
+    }
+  }
+  premultiplied_ = fromSurface(name_ + " (premultiplied)", copy, placeholder_);
+  if (!premultiplied_) return const_cast<Texture&>(*this);
+  return *premultiplied_;
+}
+
 Texture::~Texture() {
   if (uploadedBy_) uploadedBy_->forget(this);
   SDL_FreeSurface(surface_);

@@ -31,6 +31,10 @@ class Texture : public RefCounted {
   bool isUniform() const { return uniform_; }
   std::uint32_t colour() const { return colour_; }
   SDL_Surface* surface() const { return surface_; }
+  // The same picture with its colour multiplied by its alpha, made on first use and kept: what
+  // the premultiplied blend modes sample, so that filtering mixes colours as a GPU does with a
+  // premultiplied upload.
+  Texture& premultiplied() const;
 
   // The renderer's upload of the pixels, managed by that renderer.
   SDL_Texture* uploaded_ = nullptr;
@@ -48,6 +52,7 @@ class Texture : public RefCounted {
   bool opaque_ = false;
   bool uniform_ = false;
   std::uint32_t colour_ = 0;
+  mutable Ref<Texture> premultiplied_;
 };
 
 }  // namespace eng

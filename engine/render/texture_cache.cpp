@@ -10,51 +10,22 @@
 
 #include "engine/base/log.hpp"
 #include "engine/platform/file_utils.hpp"
-#include "engine/render/png_reader.hpp"
-#include "engine/render/texture_header.hpp"
+#include "engine/render/picture_decoder.hpp"
 
 namespace eng {
 namespace {
 
-std::string tooLarge(const std::string& name, PixelSize size) {
-  return "picture too large: " + name + " is " + std::to_string(size.width) + "x" +
-         std::to_string(size.height) + " pixels, more than the " + std::to_string(kMaxTextureSide) +
-         "x" + std::to_string(kMaxTextureSide) + " phones take";
-}
-
-// The decoded picture, or null with `problem` set to the line to log. A PNG too large is refused
-// from its header alone; other formats are checked once decoded.
+// The decoded picture, or null with `problem` set to the line to log.
 SDL_Surface* decode(const std::string& path, const std::string& name, std::string& problem) {
   SDL_RWops* source = SDL_RWFromFile(path.c_str(), "rb");
   if (!source) {
     problem = "unreadable picture: " + name + " (" + SDL_GetError() + ")";
     return nullptr;
   }
-  const auto declared = readPngSize(source);
-  if (declared && exceedsTextureLimit(*declared)) {
-    SDL_RWclose(source);
-    problem = tooLarge(name, *declared);
-    return nullptr;
-  }
-  if (declared) {
-    std::string why;
-    SDL_Surface* surface = readPng(source, why);
-    SDL_RWclose(source);
-    if (!surface) problem = "unreadable picture: " + name + " (" + why + ")";
-    return surface;
-  }
   // As IMG_Load does: the extension helps only with formats that have no signature (TGA).
   const char* dot = std::strrchr(path.c_str(), '.');
-  SDL_Surface* surface = IMG_LoadTyped_RW(source, 1, dot ? dot + 1 : nullptr);
-  if (!surface) {
-    problem = "unreadable picture: " + name + " (" + IMG_GetError() + ")";
-    return nullptr;
-  }
-  if (exceedsTextureLimit({surface->w, surface->h})) {
-    problem = tooLarge(name, {surface->w, surface->h});
-    SDL_FreeSurface(surface);
-    return nullptr;
-  }
+  SDL_Surface* surface = decodePicture(source, name, dot ? dot + 1 : nullptr, problem);
+  SDL_RWclose(source);
   return surface;
 }
 
@@ -96,6 +67,22 @@ Ref<Texture> TextureCache::loadFile(const std::string& path, std::string_view na
   std::string problem;
   Ref<Texture> texture = decodeTexture(path, key, problem);
   return remember(std::move(key), std::move(texture), problem);
+}
+
+Ref<Texture> TextureCache::cached(std::string_view name) const {
+  const auto it = textures_.find(std::string(name));
+  return it == textures_.end() ? nullptr : it->second;
+}
+
+Ref<Texture> TextureCache::add(std::string name, SDL_Surface* surface, const std::string& problem) {
+  if (auto it = textures_.find(name); it != textures_.end()) {
+    SDL_FreeSurface(surface);
+    return it->second;
+  }
+  std::string why = problem;
+  Ref<Texture> texture = surface ? Texture::fromSurface(name, surface) : nullptr;
+  if (surface && !texture) why = "unreadable picture: " + name + " (" + SDL_GetError() + ")";
+  return remember(std::move(name), std::move(texture), why);
 }
 
 Ref<Texture> TextureCache::remember(std::string name, Ref<Texture> texture,

@@ -17,6 +17,11 @@
 namespace eng {
 
 class FileUtils;
+}  // namespace eng
+
+struct SDL_Surface;
+
+namespace eng {
 
 class TextureCache {
  public:
@@ -33,6 +38,12 @@ class TextureCache {
   // pictures cost about as long as its largest one. Afterwards each name is cached exactly as
   // load() would have left it, lines logged included (in the order given).
   void preload(const std::vector<std::string>& pictures);
+  // What is cached under `name`, or null: never loads, never logs.
+  Ref<Texture> cached(std::string_view name) const;
+  // Caches a picture decoded elsewhere (one embedded in a file) under `name`, taking the surface;
+  // a null surface caches a placeholder and logs `problem` once per name. A name already cached
+  // keeps what it has.
+  Ref<Texture> add(std::string name, SDL_Surface* surface, const std::string& problem);
   void removeAllTextures();
   std::size_t size() const { return textures_.size(); }
 

@@ -23,4 +23,9 @@ inline bool exceedsTextureLimit(PixelSize size) {
 // the first 24 bytes and seeks back to where it started.
 std::optional<PixelSize> readPngSize(SDL_RWops* source);
 
+// The size a TIFF's first image declares (tags ImageWidth and ImageLength of its first
+// directory); nothing when the data is not a TIFF or does not say. Seeks back to where it
+// started.
+std::optional<PixelSize> readTiffSize(SDL_RWops* source);
+
 }  // namespace eng
