@@ -1,14 +1,11 @@
 #include "app/Application.hpp"
 
+#include "app/SearchPaths.hpp"
+
 #include "core/HostBridge.hpp"
 #include "core/SettingsKeys.hpp"
 #include "engine/platform/engine.hpp"
 #include "screens/Policy.hpp"
-
-namespace {
-// Scene files, pictures, particle files and sounds are named relative to these, in this order.
-constexpr const char* kSearchPaths[] = {"Armatures", "misc", "scenes", "sounds", "starsPop", "promotion"};
-}  // namespace
 
 bool Application::applicationDidFinishLaunching() {
   eng::Engine& engine = eng::Engine::current();
@@ -17,7 +14,7 @@ bool Application::applicationDidFinishLaunching() {
   engine.view().setShowFrameStatistics(false);
   engine.director().setAnimationInterval(1.0 / 30.0);
   engine.view().setDesignResolution({960, 640}, eng::ResolutionPolicy::ExactFit);
-  for (const char* path : kSearchPaths) engine.files().addSearchPath(path);
+  game::addSearchPaths(engine.files());
   keys::write(keys::justOnce, true);
   auto scene = Policy::createScene();
   keys::write(keys::isAdLoaded, false);

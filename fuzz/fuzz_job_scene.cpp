@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/SearchPaths.hpp"
 #include "engine/base/log.hpp"
 #include "engine/platform/engine.hpp"
 #include "engine/scene/director.hpp"
@@ -33,8 +34,7 @@ eng::Engine& engine() {
     const fs::path root = makeAssetRoot();
     auto* e = new eng::Engine({root / "settings.json"});
     e->files().setResourceRoot(root);
-    for (const char* folder : {"Armatures", "misc", "scenes", "sounds", "starsPop", "promotion"})
-      e->files().addSearchPath(folder);
+    game::addSearchPaths(e->files());
     e->director().setAnimationInterval(1.0 / 30.0);
     e->view().setDesignResolution({960, 640}, eng::ResolutionPolicy::ExactFit);
     e->view().setFrameSize({1280, 720});

@@ -12,6 +12,7 @@
 
 #include "engine/base/log.hpp"
 #include "engine/particles/particle_config.hpp"
+#include "app/SearchPaths.hpp"
 #include "engine/platform/file_utils.hpp"
 #include "engine/timeline/scene_data.hpp"
 
@@ -19,15 +20,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The same folders, in the same order, as the game searches.
-const char* const kSearchFolders[] = {"Armatures", "misc",     "scenes",
-                                      "sounds",    "starsPop", "promotion"};
-
 class Checker {
  public:
   explicit Checker(const fs::path& root) {
     files_.setResourceRoot(root);
-    for (const char* folder : kSearchFolders) files_.addSearchPath(folder);
+    game::addSearchPaths(files_);  // as the game searches
   }
 
   void checkScene(const std::string& name) {
@@ -161,7 +158,7 @@ int main(int argc, char** argv) {
   for (const auto& relative : scenes) {
     // Checked under the name the game uses: relative to its search folder.
     fs::path name = relative;
-    for (const char* folder : kSearchFolders) {
+    for (const char* folder : game::kSearchPaths) {
       const std::string prefix = std::string(folder) + "/";
       if (relative.rfind(prefix, 0) == 0) name = relative.substr(prefix.size());
     }

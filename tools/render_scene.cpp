@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/SearchPaths.hpp"
 #include "engine/all.hpp"
 #include "engine/base/log.hpp"
 #include "engine/render/renderer.hpp"
@@ -87,8 +88,7 @@ int main(int argc, char** argv) {
   });
   eng::Engine engine({std::filesystem::temp_directory_path() / "bellhop-render-scene" / "settings.json"});
   engine.files().setResourceRoot(root);
-  for (const char* folder : {"Armatures", "misc", "scenes", "sounds", "starsPop", "promotion"})
-    engine.files().addSearchPath(folder);
+  game::addSearchPaths(engine.files());
   engine.view().open("render_scene");
   engine.view().setFrameSize({static_cast<float>(width), static_cast<float>(height)});
   engine.setRenderer(eng::Renderer::createHeadless(width, height));
