@@ -22,7 +22,7 @@ void keepGraphicsDriversLoaded() {
   dl_iterate_phdr(
       [](dl_phdr_info* info, std::size_t, void*) -> int {
         // Opened once more, never closed, and marked never to be unloaded.
-        if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+        if (info->dlpi_name && (std::strstr(info->dlpi_name, "_dri.so") || std::strstr(info->dlpi_name, "libEGL_mesa")))
           dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
         return 0;
       },

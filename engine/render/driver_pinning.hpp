@@ -3,9 +3,9 @@
 
 namespace eng {
 
-// Mesa unloads its driver (swrast_dri.so and the like) when the display closes, before the leak
-// check runs at exit; what the driver still holds then looks leaked and cannot even be named in
-// a suppression. Pinning the loaded drivers keeps their memory reachable. Does nothing in a build
+// Mesa unloads its driver (swrast_dri.so and the like, and libEGL_mesa for an offscreen window)
+// when the display closes, before the leak check runs at exit; what the driver still holds then
+// looks leaked and cannot even be named in a suppression. Pinning the loaded drivers keeps their memory reachable. Does nothing in a build
 // without the address sanitizer.
 void keepGraphicsDriversLoaded();
 
