@@ -50,8 +50,9 @@ inline Lanes filterAtRim(const std::uint8_t* texels, int pitch, int w, int h, st
   return filterBlock(t, b, static_cast<std::uint32_t>(U), static_cast<std::uint32_t>(V));
 }
 
-inline Lanes blendLanes(QuadBlend blend, Lanes dst, Lanes p) {
-  switch (blend) {
+template <QuadBlend Blend>
+inline Lanes blendLanes(Lanes dst, Lanes p) {
+  switch (Blend) {
     case QuadBlend::None: return p;
     case QuadBlend::Normal: return over(dst, p);
     case QuadBlend::Additive: return added(dst, p);
@@ -65,14 +66,13 @@ struct Run {
   const std::uint8_t* texels;
   int pitch, width, height;
   std::int32_t dU, dV;
-  QuadBlend blend;
   bool plainTint;
   Lanes tint;
 };
 
 // Pixels [first, end) of a row, the first sampled at (U, V): two at a time, every channel of
 // both in one vector; a last odd pixel goes with a copy of itself and only it is stored.
-template <bool Inside>
+template <bool Inside, QuadBlend Blend>
 inline void drawRun(const Run& r, std::uint32_t* out, int first, int end, std::int32_t U, std::int32_t V) {
   auto sample = [&r](std::int32_t u, std::int32_t v) {
     if constexpr (Inside)
@@ -86,11 +86,21 @@ inline void drawRun(const Run& r, std::uint32_t* out, int first, int end, std::i
     const Lanes b = pair ? sample(U + r.dU, V + r.dV) : a;
     Lanes p = __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11);
     // Nothing to draw where the picture is clear.
-    if (r.blend != QuadBlend::None && p[3] == 0 && p[7] == 0) continue;
+    if (Blend != QuadBlend::None && p[3] == 0 && p[7] == 0) continue;
     if (!r.plainTint) p = (p * r.tint) >> 8;
     const Lanes dst = widen(out[i], pair ? out[i + 1] : out[i]);
-    narrowTo(blendLanes(r.blend, dst, p), out + i, pair ? 2 : 1);
+    narrowTo(blendLanes<Blend>(dst, p), out + i, pair ? 2 : 1);
   }
+}
+
+// A row's pixels [0, count): the rim, the inside [inner0, inner1), the rim again, each stretch a
+// loop of its own, with the blending fixed for the whole row.
+template <QuadBlend Blend>
+inline void drawRow(const Run& run, std::uint32_t* out, int count, int inner0, int inner1, std::int32_t U,
+                    std::int32_t V) {
+  drawRun<false, Blend>(run, out, 0, inner0, U, V);
+  drawRun<true, Blend>(run, out, inner0, inner1, U + run.dU * inner0, V + run.dV * inner0);
+  drawRun<false, Blend>(run, out, inner1, count, U + run.dU * inner1, V + run.dV * inner1);
 }
 
 // Narrows [first, end) to the steps i where 0 <= start + step·i < limit.
@@ -229,12 +239,17 @@ void drawSoftwareQuad(SDL_Surface* target, const SDL_Surface* picture, const Ver
     int innerFirst = 0, innerEnd = count;
     innerSpan(U, dU, static_cast<std::int64_t>(tw - 1) << 16, innerFirst, innerEnd);
     innerSpan(V, dV, static_cast<std::int64_t>(th - 1) << 16, innerFirst, innerEnd);
-    const Run run{texels, texPitch, tw, th, dU, dV, blend, tint.plain, tintLanes};
-    // The rim, the inside, the rim again: each stretch a loop of its own.
+    const Run run{texels, texPitch, tw, th, dU, dV, tint.plain, tintLanes};
     const int inner0 = std::clamp(innerFirst, 0, count), inner1 = std::clamp(innerEnd, inner0, count);
-    drawRun<false>(run, out, 0, inner0, U, V);
-    drawRun<true>(run, out, inner0, inner1, U + dU * inner0, V + dV * inner0);
-    drawRun<false>(run, out, inner1, count, U + dU * inner1, V + dV * inner1);
+    switch (blend) {
+      case QuadBlend::None: drawRow<QuadBlend::None>(run, out, count, inner0, inner1, U, V); break;
+      case QuadBlend::Normal: drawRow<QuadBlend::Normal>(run, out, count, inner0, inner1, U, V); break;
+      case QuadBlend::Additive: drawRow<QuadBlend::Additive>(run, out, count, inner0, inner1, U, V); break;
+      case QuadBlend::Premultiplied: drawRow<QuadBlend::Premultiplied>(run, out, count, inner0, inner1, U, V); break;
+      case QuadBlend::PremultipliedAdditive:
+        drawRow<QuadBlend::PremultipliedAdditive>(run, out, count, inner0, inner1, U, V);
+        break;
+    }
   }
 }
 
