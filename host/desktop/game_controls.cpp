@@ -16,17 +16,22 @@ GameControls::GameControls(eng::Engine& engine, HostStandIn& host, FramePainter&
                            TraceWriter* trace, std::filesystem::path shots)
     : engine_(engine), host_(host), painter_(painter), trace_(trace), shots_(std::move(shots)) {}
 
+// The observer hears each input before the game handles it: the scene it looks at is the one
+// the input lands on.
 void GameControls::touch(eng::TouchPhase phase, eng::Vec2 point) {
+  if (observer_) observer_->touched(phase, point);
   if (trace_) trace_->touch(phase, point);
   engine_.events().dispatchTouch(phase, kFinger, point);
 }
 
 void GameControls::key(eng::KeyCode key) {
+  if (observer_) observer_->keyReleased(key);
   if (trace_) trace_->key(key);
   engine_.events().dispatchKey(key, true);
 }
 
 void GameControls::hostMessage(const std::string& json) {
+  if (observer_) observer_->hostMessage(json);
   host_.post(json);
 }
 
@@ -35,6 +40,7 @@ void GameControls::hostMessage(const std::string& json) {
 void GameControls::background() {
   if (background_) return;
   background_ = true;
+  if (observer_) observer_->wentToBackground();
   eng::log("host: the game goes to the background");
   Application().applicationDidEnterBackground();
   engine_.audio().pauseAll();
@@ -43,6 +49,7 @@ void GameControls::background() {
 void GameControls::foreground() {
   if (!background_) return;
   background_ = false;
+  if (observer_) observer_->cameToForeground();
   eng::log("host: the game comes back to the foreground");
   Application().applicationWillEnterForeground();
   engine_.audio().resumeAll();
@@ -63,6 +70,7 @@ std::string GameControls::shot(const std::string& file) {
   if (ec) return "cannot make the folder " + path.parent_path().string() + ": " + ec.message();
   if (std::string problem = painter_.savePng(path.string()); !problem.empty()) return problem;
   eng::log("host: shot %s", path.c_str());
+  if (observer_) observer_->shotTaken(file);
   return {};
 }
 

@@ -1,11 +1,12 @@
 // The game's controls as a person (through the window) or a script works them: the finger, the
 // back key, messages from the host, the trip to the background and back, and shots. Every
-// touch and key goes into the trace.
+// touch and key goes into the trace, and every input to the observer (the recorder).
 #pragma once
 
 #include <filesystem>
 
 #include "engine/platform/engine.hpp"
+#include "host/desktop/controls_observer.hpp"
 #include "host/desktop/frame_painter.hpp"
 #include "host/desktop/host_stand_in.hpp"
 #include "host/desktop/script_target.hpp"
@@ -28,6 +29,9 @@ class GameControls final : public ScriptTarget {
   std::string shot(const std::string& file) override;
 
   bool inBackground() const { return background_; }
+  const std::filesystem::path& shotsFolder() const { return shots_; }
+  // May be null; it must outlive the controls' use.
+  void setObserver(ControlsObserver* observer) { observer_ = observer; }
 
  private:
   eng::Engine& engine_;
@@ -35,6 +39,7 @@ class GameControls final : public ScriptTarget {
   FramePainter& painter_;
   TraceWriter* trace_;
   std::filesystem::path shots_;
+  ControlsObserver* observer_ = nullptr;
   bool background_ = false;
 };
 

@@ -77,6 +77,13 @@ const std::map<std::string, ValueOption>& valueOptions() {
         }}},
       {"--script",
        {"a script file", [](const std::string& v, Options& o) { return readPath(v, o.script); }}},
+      {"--record",
+       {"a file the session is written to as an input script",
+        [](const std::string& v, Options& o) -> std::string {
+          if (v.empty()) return "is empty";
+          o.record = v;
+          return {};
+        }}},
       {"--autoplay-dir",
        {"a folder of .script segments",
         [](const std::string& v, Options& o) { return readPath(v, o.autoplayDir); }}},
@@ -137,6 +144,12 @@ OptionsParse parseOptions(const std::vector<std::string>& args) {
   if (o.autoplay && !o.script.empty())
     return fail("--autoplay and --script cannot go together (the autoplay plays its own scripts)");
   if (!o.autoplay && !o.autoplayDir.empty()) return fail("--autoplay-dir needs --autoplay");
+  if (!o.record.empty() && o.headless && o.script.empty() && !o.autoplay)
+    return fail(
+        "--record with --headless needs --script (or --autoplay): headless, nothing "
+        "else plays");
+  if (o.record == "-" && o.trace == "-")
+    return fail("--record - and --trace - cannot both go to standard output");
   return out;
 }
 
@@ -149,7 +162,8 @@ OptionsParse parseOptions(int argc, char** argv) {
 std::string usage() {
   return "usage: bellhop [options]\n"
          "Runs the game in a window (the mouse is the finger, Escape and Backspace the back key,\n"
-         "minimising sends it to the background), or without one.\n"
+         "minimising sends it to the background, F12 takes a picture into --shots), or without\n"
+         "one.\n"
          "\n"
          "  --headless             no window: frames run as fast as the machine allows\n"
          "  --size WxH             frame size in pixels (default 1280x720)\n"
@@ -159,14 +173,18 @@ std::string usage() {
          "                         banner request is never answered)\n"
          "  --trace FILE           writes every event as JSON lines (- for standard output)\n"
          "  --script FILE          plays an input script (docs/script-format.md)\n"
+         "  --record FILE          writes the session as an input script that --script\n"
+         "                         replays: touches, keys, background and foreground, F12\n"
+         "                         pictures (a window's, or headless a script's); - for\n"
+         "                         standard output\n"
          "  --autoplay             plays the whole game as a demo (not with --script): the\n"
          "                         script segments of the autoplay folder in name order, a\n"
          "                         picture a step in --shots (step-001.png ...), progress on\n"
          "                         standard error, and at the end contact-sheet.png\n"
          "  --autoplay-dir DIR     the segments' folder (default: autoplay next to the program)\n"
-         "  --shots DIR            folder for the script's or the autoplay's pictures (default:\n"
-         "                         the current one); without either, a frame every second of\n"
-         "                         game time\n"
+         "  --shots DIR            folder for the pictures of a script, F12 and the autoplay\n"
+         "                         (default: the current one); without a script or the\n"
+         "                         autoplay, a frame every second of game time\n"
          "  --until SECONDS        stops at that game time\n"
          "  --more-apps-url URL    the maker's store page (default " +
          std::string(HostSettings::kDefaultMoreAppsUrl) +

@@ -20,6 +20,9 @@ struct Options {
   // "-" is standard output; empty writes no trace.
   std::string trace;
   std::filesystem::path script;
+  // Writes the session as an input script (the window's input, or the script's headless);
+  // "-" is standard output, empty records nothing.
+  std::string record;
   // Plays the whole game as a demo from the segments in `autoplayDir` (empty: the program's
   // `autoplay` folder, filled in by main()).
   bool autoplay = false;

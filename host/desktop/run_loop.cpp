@@ -20,8 +20,10 @@
 #include "host/desktop/game_controls.hpp"
 #include "host/desktop/host_settings.hpp"
 #include "host/desktop/host_stand_in.hpp"
+#include "host/desktop/recording_header.hpp"
 #include "host/desktop/script_file.hpp"
 #include "host/desktop/script_sequence.hpp"
+#include "host/desktop/session_recorder.hpp"
 #include "host/desktop/trace_file.hpp"
 #include "host/desktop/trace_hooks.hpp"
 #include "host/desktop/trace_writer.hpp"
@@ -47,10 +49,14 @@ bool onRealDisplay() {
   return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
 }
 
+fs::path settingsFileFor(const fs::path& settings) {
+  return settings.empty() ? eng::SettingsStore::defaultPath() : settings;
+}
+
 // The writable directory is where the settings file lives, so --settings keeps a run's files
 // together.
 fs::path writableDirectoryFor(const fs::path& settings) {
-  const fs::path file = settings.empty() ? eng::SettingsStore::defaultPath() : settings;
+  const fs::path file = settingsFileFor(settings);
   std::error_code ec;
   const fs::path absolute = fs::absolute(file, ec);
   return (ec ? file : absolute).parent_path();
@@ -98,9 +104,46 @@ int finishAutoplay(AutoplaySteps& steps, const fs::path& shots, int status) {
   return status;
 }
 
+bool sameFile(const std::string& a, const fs::path& b) {
+  if (a == "-" || b == "-") return a == b.string();
+  std::error_code ec;
+  if (fs::equivalent(a, b, ec) && !ec) return true;
+  const fs::path left = fs::weakly_canonical(fs::absolute(a, ec), ec);
+  const fs::path right = fs::weakly_canonical(fs::absolute(b, ec), ec);
+  return !ec && left == right;
+}
+
+// Opening the recording empties its file: it must not be a file the run reads or writes.
+std::string recordingClash(const Options& o, const std::vector<ScriptFile>& scripts) {
+  for (const ScriptFile& script : scripts)
+    if (sameFile(o.record, script.file))
+      return "--record " + o.record + " is the script being played; it would be overwritten";
+  if (!o.trace.empty() && sameFile(o.record, o.trace))
+    return "--record " + o.record + " is also the trace file";
+  if (sameFile(o.record, settingsFileFor(o.settings)))
+    return "--record " + o.record + " is the settings file; it would be overwritten";
+  return {};
+}
+
+RecordingStart recordingStart(const Options& o, eng::Engine& engine, std::string settings) {
+  RecordingStart start;
+  const eng::Size frame = engine.view().frameSize();
+  start.frameWidth = static_cast<int>(frame.width);
+  start.frameHeight = static_cast<int>(frame.height);
+  start.bannerHeight = o.bannerHeight;
+  start.seed = o.seed.value_or(kEngineSeed);
+  if (o.moreAppsUrl != HostSettings::kDefaultMoreAppsUrl) start.moreAppsUrl = o.moreAppsUrl;
+  if (o.rateUrl != HostSettings::kDefaultRateUrl) start.rateUrl = o.rateUrl;
+  start.settings = std::move(settings);
+  return start;
+}
+
 int runGame(const Options& o, const fs::path& assetRoot, std::vector<ScriptFile> scripts,
-            TraceFile* traceFile) {
+            TraceFile* traceFile, TraceFile* recordFile, const WindowEventFeed& feed) {
   bool window = !o.headless;
+  // As the game will find them: read before the engine opens the file.
+  std::string startSettings;
+  if (recordFile) startSettings = settingsAtStart(settingsFileFor(o.settings));
   eng::Engine engine({o.settings});
   engine.view().open(kViewName);
   engine.view().setFrameSize({static_cast<float>(o.width), static_cast<float>(o.height)});
@@ -146,7 +189,8 @@ int runGame(const Options& o, const fs::path& assetRoot, std::vector<ScriptFile>
   std::optional<TraceHooks> hooks;
   if (trace) hooks.emplace(engine, *trace);
 
-  if (o.seed) eng::random().reseed(*o.seed);
+  // A recording names its seed, so the run plays with that one even when it is the engine's own.
+  if (o.seed || recordFile) eng::random().reseed(o.seed.value_or(kEngineSeed));
   setHostSettings({o.moreAppsUrl, o.rateUrl});
   StoreAddresses::set(moreAppsUrl(), rateUrl());
 
@@ -163,15 +207,24 @@ int runGame(const Options& o, const fs::path& assetRoot, std::vector<ScriptFile>
     fs::create_directories(o.shots, ec);
   }
 
-  Application app;
-  app.applicationDidFinishLaunching();
-  if (steps) steps->begin();
-
   eng::Director& director = engine.director();
   // The run's clock: game time, and while the game sits in the background (its clock standing
   // still) the host's frames go on counting, so scripts and --until still move on.
   double backgroundSeconds = 0;
   auto clock = [&] { return director.time() + backgroundSeconds; };
+
+  std::optional<SessionRecorder> recorder;
+  if (recordFile) {
+    for (const std::string& line : recordingHeader(recordingStart(o, engine, startSettings)))
+      recordFile->write(line);
+    recorder.emplace([recordFile](std::string_view line) { recordFile->write(line); }, clock,
+                     [&director]() -> eng::Node* { return director.runningScene(); });
+    controls.setObserver(&*recorder);
+  }
+
+  Application app;
+  app.applicationDidFinishLaunching();
+  if (steps) steps->begin();
   double nextSecondShot = 1.0;
   FramePacer pacer;
   int status = 0;
@@ -181,8 +234,12 @@ int runGame(const Options& o, const fs::path& assetRoot, std::vector<ScriptFile>
     std::signal(SIGTERM, stopOnSignal);
   }
 
+  // Without a window, a feed's events go through the window's code all the same.
+  const bool windowInput = window || feed;
+  if (feed) SDL_InitSubSystem(SDL_INIT_EVENTS);
   while (true) {
-    if (window && !events.pump()) break;
+    if (feed) feed(clock());
+    if (windowInput && !events.pump()) break;
     if (g_stopSignal) {
       status = 128 + g_stopSignal;
       break;
@@ -214,6 +271,13 @@ int runGame(const Options& o, const fs::path& assetRoot, std::vector<ScriptFile>
       status = 1;
       break;
     }
+    if (recorder) {
+      recorder->endFrame();
+      if (!recordFile->flush()) {
+        status = 1;
+        break;
+      }
+    }
     if (window) pacer.wait(director.animationInterval());
   }
   if (!window) {
@@ -221,6 +285,15 @@ int runGame(const Options& o, const fs::path& assetRoot, std::vector<ScriptFile>
     std::signal(SIGTERM, SIG_DFL);
   }
   if (steps) status = finishAutoplay(*steps, o.shots, status);
+  if (recorder) {
+    recorder->finish();
+    controls.setObserver(nullptr);
+    // What was written before stays; the message says the recording stops short.
+    if (!recordFile->flush()) {
+      eng::log("bellhop: %s", recordFile->error().c_str());
+      if (status == 0) status = 1;
+    }
+  }
   // Nothing after the quit line reaches the trace; the scenes leave while everything they
   // might call is still here.
   if (trace) trace->quit(status);
@@ -231,7 +304,7 @@ int runGame(const Options& o, const fs::path& assetRoot, std::vector<ScriptFile>
 
 }  // namespace
 
-int runDesktop(const Options& o, const fs::path& assetRoot) {
+int runDesktop(const Options& o, const fs::path& assetRoot, const WindowEventFeed& feed) {
   std::vector<ScriptFile> scripts;
   if (o.autoplay) {
     AutoplayLoad loaded = loadAutoplay(o.autoplayDir);
@@ -249,6 +322,15 @@ int runDesktop(const Options& o, const fs::path& assetRoot) {
     }
     scripts.push_back(std::move(*script));
   }
+  std::unique_ptr<TraceFile> recordFile;
+  if (!o.record.empty()) {
+    std::string error = recordingClash(o, scripts);
+    if (error.empty()) recordFile = TraceFile::open(o.record, error, "the recording");
+    if (!recordFile) {
+      std::fprintf(stderr, "bellhop: %s\n", error.c_str());
+      return 2;
+    }
+  }
   std::unique_ptr<TraceFile> traceFile;
   if (!o.trace.empty()) {
     std::string error;
@@ -258,7 +340,7 @@ int runDesktop(const Options& o, const fs::path& assetRoot) {
       return 2;
     }
   }
-  int status = runGame(o, assetRoot, std::move(scripts), traceFile.get());
+  int status = runGame(o, assetRoot, std::move(scripts), traceFile.get(), recordFile.get(), feed);
   // A trace with lines missing must not pass for a whole one.
   if (traceFile && !traceFile->flush()) {
     std::fprintf(stderr, "bellhop: %s\n", traceFile->error().c_str());

@@ -8,19 +8,20 @@ namespace {
 constexpr std::size_t kBufferBytes = 256 * 1024;
 }
 
-std::unique_ptr<TraceFile> TraceFile::open(const std::string& where, std::string& error) {
+std::unique_ptr<TraceFile> TraceFile::open(const std::string& where, std::string& error,
+                                           const std::string& what) {
   if (where == "-")
-    return std::unique_ptr<TraceFile>(new TraceFile(stdout, false, "standard output"));
+    return std::unique_ptr<TraceFile>(new TraceFile(stdout, false, "standard output", what));
   std::FILE* file = std::fopen(where.c_str(), "w");
   if (!file) {
-    error = "cannot write the trace to " + where + ": " + std::strerror(errno);
+    error = "cannot write " + what + " to " + where + ": " + std::strerror(errno);
     return nullptr;
   }
-  return std::unique_ptr<TraceFile>(new TraceFile(file, true, where));
+  return std::unique_ptr<TraceFile>(new TraceFile(file, true, where, what));
 }
 
-TraceFile::TraceFile(std::FILE* file, bool owned, std::string name)
-    : file_(file), owned_(owned), name_(std::move(name)) {
+TraceFile::TraceFile(std::FILE* file, bool owned, std::string name, std::string what)
+    : file_(file), owned_(owned), name_(std::move(name)), what_(std::move(what)) {
   buffer_.reserve(kBufferBytes + 4096);
 }
 
@@ -44,7 +45,7 @@ bool TraceFile::flush() {
                        std::fflush(file_) == 0;
   buffer_.clear();
   if (!written) {
-    error_ = "cannot write the trace to " + name_ + ": " +
+    error_ = "cannot write " + what_ + " to " + name_ + ": " +
              (errno ? std::strerror(errno) : "write error");
   }
   return written;

@@ -1,10 +1,20 @@
 // Turns the window's events into the game's: the mouse is the finger, Escape and Backspace
 // are the back key (released), minimising sends the game to the background and restoring
-// brings it back, a resize changes the frame, closing quits.
+// brings it back, a resize changes the frame, closing quits, F12 takes a picture.
+//
+// The mouse's moves reach the game at most once a frame, the last position of the frame (as a
+// phone's screen hands over one move a frame), and always before whatever comes after them;
+// a release where the finger has not been reported moves it there first. So what the game gets
+// is what an input script can say, and a recording replays it.
 #pragma once
+
+#include <optional>
+#include <string>
 
 #include "engine/platform/engine.hpp"
 #include "host/desktop/game_controls.hpp"
+
+union SDL_Event;
 
 namespace desktop {
 
@@ -17,12 +27,18 @@ class WindowEvents {
   bool pump();
 
  private:
+  // False for the window's closing.
+  bool handle(const SDL_Event& e);
   eng::Vec2 toPoints(int x, int y, unsigned windowId) const;
+  // The frame's last move, if the mouse moved since the last one reached the game.
+  void deliverMove();
+  void takePicture();
 
   eng::Engine& engine_;
   GameControls& controls_;
   bool fingerDown_ = false;
   eng::Vec2 finger_;
+  std::optional<eng::Vec2> pendingMove_;
 };
 
 }  // namespace desktop

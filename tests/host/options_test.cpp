@@ -153,11 +153,47 @@ TEST(Options, NamesWhatIsWrongWithTheAutoplay) {
     EXPECT_EQ(parseOptions(args).error, message) << args[0] << " " << args.size();
 }
 
+TEST(Options, ReadsTheRecording) {
+  const Good cases[] = {
+      {{"--record", "bug.script"},
+       [](const Options& o) { return o.record == "bug.script" && !o.headless; },
+       "in the window"},
+      {{"--headless", "--script", "s.script", "--record=out.script"},
+       [](const Options& o) { return o.headless && o.record == "out.script"; },
+       "headless, recording a script's session"},
+      {{"--headless", "--autoplay", "--record", "demo.script"},
+       [](const Options& o) { return o.autoplay && o.record == "demo.script"; },
+       "headless, recording the autoplay"},
+      {{"--record", "-", "--trace", "t.jsonl"},
+       [](const Options& o) { return o.record == "-" && o.trace == "t.jsonl"; },
+       "to standard output"},
+  };
+  for (const Good& c : cases) {
+    const auto parsed = parseOptions(c.args);
+    EXPECT_EQ(parsed.error, "") << c.what;
+    EXPECT_TRUE(c.holds(parsed.options)) << c.what;
+  }
+  EXPECT_TRUE(parseOptions(std::vector<std::string>{}).options.record.empty());
+}
+
+TEST(Options, NamesWhatIsWrongWithTheRecording) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--record"}, "--record needs a value: a file the session is written to as an input script"},
+      {{"--record="}, "--record \"\" is empty"},
+      {{"--headless", "--record", "r.script"},
+       "--record with --headless needs --script (or --autoplay): headless, nothing else plays"},
+      {{"--record", "-", "--trace", "-"},
+       "--record - and --trace - cannot both go to standard output"},
+  };
+  for (const auto& [args, message] : cases)
+    EXPECT_EQ(parseOptions(args).error, message) << args[0] << " " << args.size();
+}
+
 TEST(Options, UsageNamesEveryOption) {
   const std::string text = desktop::usage();
   for (const char* name : {"--headless", "--size", "--settings", "--seed", "--banner-height",
-                           "--trace", "--script", "--autoplay", "--autoplay-dir", "--shots",
-                           "--until", "--more-apps-url", "--rate-url", "--help"})
+                           "--trace", "--script", "--record", "--autoplay", "--autoplay-dir",
+                           "--shots", "--until", "--more-apps-url", "--rate-url", "--help"})
     EXPECT_NE(text.find(name), std::string::npos) << name;
 }
 
