@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the normal build, the whole suite again under the
-# address and undefined-behaviour sanitizers, then the fuzz targets for a bounded time.
+# Builds everything and runs every test: the normal build (with the web build in a headless
+# browser), the whole suite again under the address and undefined-behaviour sanitizers, then the
+# fuzz targets for a bounded time.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 scripts/ensure-deps.sh
+# The web build and its browser test (scripts/web/packages.txt). A machine that cannot have them
+# still builds and tests everything else; the browser test then says so and is skipped.
+scripts/web/ensure-packages.sh || echo "run-tests: no web build here; the browser test will be skipped" >&2
 jobs="$(nproc)"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -54,7 +54,11 @@ void HostStandIn::receive(const std::string& json) {
   } else if (method == "hideAd") {
     bannerShown_ = false;
   } else if (method == "savePhoto") {
-    saveToGallery(engine_.files().writablePath() / kPhotoName, std::time(nullptr));
+    const std::filesystem::path photo = engine_.files().writablePath() / kPhotoName;
+    if (photoSaver_)
+      photoSaver_(photo);
+    else
+      saveToGallery(photo, std::time(nullptr));
   }
 }
 

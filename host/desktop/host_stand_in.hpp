@@ -3,6 +3,8 @@
 // not know are logged and otherwise ignored.
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/platform/engine.hpp"
@@ -25,6 +27,11 @@ class HostStandIn {
   // game at the start of the next frame.
   void post(const std::string& json);
 
+  // What "savePhoto" does with the photo the game left in the writable folder: by default it is
+  // copied into the desktop's gallery (photo_gallery.hpp); the web host offers it as a download.
+  using PhotoSaver = std::function<void(const std::filesystem::path& photo)>;
+  void setPhotoSaver(PhotoSaver saver) { photoSaver_ = std::move(saver); }
+
   // The strip the banner covers: shown after "showAd", gone after "hideAd".
   bool bannerShown() const { return bannerShown_; }
   int bannerHeight() const { return bannerHeight_; }
@@ -33,6 +40,7 @@ class HostStandIn {
   eng::Engine& engine_;
   int bannerHeight_;
   bool bannerShown_ = false;
+  PhotoSaver photoSaver_;
 };
 
 }  // namespace desktop
