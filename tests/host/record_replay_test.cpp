@@ -19,6 +19,7 @@
 #include "host/desktop/options.hpp"
 #include "host/desktop/recording_header.hpp"
 #include "host/desktop/run_loop.hpp"
+#include "support/sdl_events.hpp"
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
@@ -153,33 +154,10 @@ class WindowSession {
     }
     return engine.view().pointsToPixels(desktop::screenCentre(*node)) + by;
   }
-  static SDL_Event button(Uint32 type, eng::Vec2 pixel) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = static_cast<Sint32>(pixel.x);
-    e.button.y = static_cast<Sint32>(pixel.y);
-    return e;
-  }
-  static SDL_Event motion(eng::Vec2 pixel) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = static_cast<Sint32>(pixel.x);
-    e.motion.y = static_cast<Sint32>(pixel.y);
-    return e;
-  }
-  static SDL_Event keyUp(SDL_Keycode key) {
-    SDL_Event e{};
-    e.type = SDL_KEYUP;
-    e.key.keysym.sym = key;
-    return e;
-  }
-  static SDL_Event window(Uint8 event) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = event;
-    return e;
-  }
+  static SDL_Event button(Uint32 type, eng::Vec2 pixel) { return testing_support::mouseButton(type, pixel); }
+  static SDL_Event motion(eng::Vec2 pixel) { return testing_support::mouseMotion(pixel); }
+  static SDL_Event keyUp(SDL_Keycode key) { return testing_support::keyUp(key); }
+  static SDL_Event window(Uint8 event) { return testing_support::windowEvent(event); }
 
   // A click: press and release in one frame.
   void click(double seconds, std::vector<std::string> path, eng::Vec2 by = {}) {

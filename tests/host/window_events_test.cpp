@@ -18,6 +18,7 @@
 #include "host/desktop/script_text.hpp"
 #include "host/desktop/session_recorder.hpp"
 #include "host/desktop/trace_writer.hpp"
+#include "support/sdl_events.hpp"
 
 namespace fs = std::filesystem;
 
@@ -100,33 +101,10 @@ class WindowEventsTest : public testing::Test {
   eng::Vec2 pixelsOf(eng::Vec2 points) const { return engine->view().pointsToPixels(points); }
   eng::Vec2 pointsOf(eng::Vec2 pixels) const { return engine->view().pixelsToPoints(pixels); }
 
-  static SDL_Event button(Uint32 type, eng::Vec2 pixels) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = static_cast<Sint32>(pixels.x);
-    e.button.y = static_cast<Sint32>(pixels.y);
-    return e;
-  }
-  static SDL_Event motion(eng::Vec2 pixels) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = static_cast<Sint32>(pixels.x);
-    e.motion.y = static_cast<Sint32>(pixels.y);
-    return e;
-  }
-  static SDL_Event keyUp(SDL_Keycode key) {
-    SDL_Event e{};
-    e.type = SDL_KEYUP;
-    e.key.keysym.sym = key;
-    return e;
-  }
-  static SDL_Event window(Uint8 event) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = event;
-    return e;
-  }
+  static SDL_Event button(Uint32 type, eng::Vec2 pixel) { return testing_support::mouseButton(type, pixel); }
+  static SDL_Event motion(eng::Vec2 pixel) { return testing_support::mouseMotion(pixel); }
+  static SDL_Event keyUp(SDL_Keycode key) { return testing_support::keyUp(key); }
+  static SDL_Event window(Uint8 event) { return testing_support::windowEvent(event); }
 
   void expectGameTouches(const std::vector<GameTouch>& expected) {
     ASSERT_EQ(touches.size(), expected.size());
