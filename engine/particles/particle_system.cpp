@@ -103,9 +103,11 @@ Picture resolvePicture(TextureCache& textures, const FileUtils& files, const std
   // "/Users/someone/Desktop/star.png" or "images/star.png" exported next to the file.
   if (name.has_parent_path() && name.has_filename())
     if (Ref<Texture> t = tryBeside(name.filename())) return fromFile(t);
-  if (embedded && files.fullPathFor(picture).empty() && !textures.cached(picture))
+  if (Ref<Texture> t = textures.cached(picture)) return fromFile(t);
+  const std::string path = files.fullPathFor(picture);
+  if (embedded && path.empty())
     return embeddedPicture(textures, particleFile, config, keyBeside(name.has_filename() ? name.filename() : name));
-  return fromFile(textures.load(picture));
+  return fromFile(textures.loadFile(path, picture));
 }
 
 }  // namespace

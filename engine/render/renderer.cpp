@@ -58,10 +58,6 @@ SDL_BlendMode sdlBlend(QuadBlend blend) {
   return SDL_BLENDMODE_BLEND;
 }
 
-bool isPremultiplied(QuadBlend blend) {
-  return blend == QuadBlend::Premultiplied || blend == QuadBlend::PremultipliedAdditive;
-}
-
 }  // namespace
 
 std::unique_ptr<Renderer> Renderer::createHeadless(int width, int height) {

@@ -69,7 +69,7 @@ bool fillPlainPatch(SDL_Surface* target, const Texture& picture, const Vertex* q
 
 void SoftwareQuadCache::draw(SDL_Surface* target, Texture& picture, const Vertex* quad, QuadBlend blend) {
   // Premultiplied quads are particles: small, and moving every frame.
-  if (blend == QuadBlend::Premultiplied || blend == QuadBlend::PremultipliedAdditive) {
+  if (isPremultiplied(blend)) {
     drawSoftwareQuad(target, picture.surface(), quad, blend);
     return;
   }

@@ -22,6 +22,10 @@ namespace eng {
 
 enum class QuadBlend : int { None, Normal, Additive, Premultiplied, PremultipliedAdditive };
 
+inline bool isPremultiplied(QuadBlend blend) {
+  return blend == QuadBlend::Premultiplied || blend == QuadBlend::PremultipliedAdditive;
+}
+
 // False when the quad is not a parallelogram or its corners differ in colour: the caller draws
 // it another way.
 bool canDrawSoftwareQuad(const Vertex* quad);

@@ -19,6 +19,14 @@ fs::path galleryFolder() {
   return fs::path(home && *home ? home : ".") / "Pictures" / "bellhop";
 }
 
+std::string photoStamp(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "bellhop-%Y%m%d-%H%M%S", &local);
+  return stamp;
+}
+
 fs::path saveToGallery(const fs::path& photo, std::time_t when) {
   std::error_code ec;
   if (!fs::is_regular_file(photo, ec)) {
@@ -32,13 +40,10 @@ fs::path saveToGallery(const fs::path& photo, std::time_t when) {
              ec.message().c_str());
     return {};
   }
-  std::tm local{};
-  localtime_r(&when, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "bellhop-%Y%m%d-%H%M%S", &local);
+  const std::string stamp = photoStamp(when);
   for (int n = 1; n <= kMostCopiesPerSecond; ++n) {
     const fs::path target =
-        folder / (std::string(stamp) + (n == 1 ? "" : "-" + std::to_string(n)) + ".png");
+        folder / (stamp + (n == 1 ? "" : "-" + std::to_string(n)) + ".png");
     // Never overwrites: a name already taken moves on to the next.
     if (fs::copy_file(photo, target, fs::copy_options::none, ec)) {
       eng::log("savePhoto: saved %s", target.c_str());

@@ -4,10 +4,14 @@
 
 #include <ctime>
 #include <filesystem>
+#include <string>
 
 namespace desktop {
 
 std::filesystem::path galleryFolder();
+
+// "bellhop-YYYYMMDD-HHMMSS": what a photo taken at local time `when` is called.
+std::string photoStamp(std::time_t when);
 
 // Copies `photo` into the gallery as bellhop-YYYYMMDD-HHMMSS.png (local time `when`, with -2,
 // -3... when taken). Returns the new file, or an empty path after a log line saying why not.

@@ -15,6 +15,7 @@
 #include "engine/base/random.hpp"
 #include "engine/render/renderer.hpp"
 #include "host/desktop/host_settings.hpp"
+#include "host/desktop/photo_gallery.hpp"
 #include "host/desktop/text_numbers.hpp"
 #include "host/desktop/url_opener.hpp"
 #include "host/web/page_calls.hpp"
@@ -201,13 +202,9 @@ void WebRun::savePhoto(const fs::path& photo) {
     return;
   }
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char name[48];
-  std::strftime(name, sizeof name, "bellhop-%Y%m%d-%H%M%S.png", &local);
+  const std::string name = desktop::photoStamp(std::time(nullptr)) + ".png";
   page::offerDownload(name, "image/png", bytes);
-  eng::log("savePhoto: offered %s as a download (%zu bytes)", name, bytes.size());
+  eng::log("savePhoto: offered %s as a download (%zu bytes)", name.c_str(), bytes.size());
 }
 
 }  // namespace web
