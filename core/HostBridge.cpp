@@ -43,9 +43,10 @@ void returnFromBanner(int height) {
   const eng::View& view = eng::Engine::current().view();
   const int screenHeight = static_cast<int>(view.scaleY() * view.designSize().height);
   if (height < 0 || height > screenHeight / 2) {
-    eng::log("returnFromBanner: banner height %d does not fit a screen %d pixels high (the game "
-             "keeps at least half of it); ignored",
-             height, screenHeight);
+    eng::log(
+        "returnFromBanner: banner height %d does not fit a screen %d pixels high (the game "
+        "keeps at least half of it); ignored",
+        height, screenHeight);
     return;
   }
   keys::write(keys::adData, height);
@@ -99,9 +100,18 @@ void receive(const std::string& json) {
   if (method != "returnFromUnity") eng::log("in helper");
   if (method != "returnFromUnity" && method != "returnFromBanner") return;
 
-  const char* bundleid =
-      json_string_value(json_object_get(json_object_get(root.get(), "calling_method_params"), "bundleid"));
-  if (!bundleid) return;
+  json_t* given = json_object_get(json_object_get(root.get(), "calling_method_params"), "bundleid");
+  if (!given) return;
+  const char* bundleid = json_string_value(given);
+  if (!bundleid) {
+    // The Java side sends text; a bare number (or anything else) is not what it sends, and is
+    // not taken for one.
+    char* written = json_dumps(given, JSON_COMPACT | JSON_ENCODE_ANY);
+    eng::log("%s: bundleid %s is not text; ignored", method.c_str(),
+             eng::excerpt(written ? written : "?").c_str());
+    std::free(written);
+    return;
+  }
   int value = 0;
   if (!decimal(bundleid, value)) {
     eng::log("%s: bundleid \"%s\" is not a decimal integer; ignored", method.c_str(),
@@ -114,6 +124,8 @@ void receive(const std::string& json) {
     returnFromBanner(value);
 }
 
-void install() { eng::Engine::current().host().setReceiver([](const std::string& json) { receive(json); }); }
+void install() {
+  eng::Engine::current().host().setReceiver([](const std::string& json) { receive(json); });
+}
 
 }  // namespace HostBridge

@@ -2,17 +2,21 @@
 
 #include <fcntl.h>
 #include <jansson.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "engine/base/log.hpp"
 #include "engine/platform/file_utils.hpp"
@@ -176,9 +180,46 @@ json_t* toJson(const SettingValue& value) {
   return json_stringn_nocheck(text.data(), text.size());
 }
 
+// A temporary file of ours is the settings file's name, ".tmp-" and the writer's pid.
+std::optional<pid_t> writerOf(const std::string& name, const std::string& settingsName) {
+  const std::string prefix = settingsName + ".tmp-";
+  if (!name.starts_with(prefix) || name.size() == prefix.size()) return std::nullopt;
+  const char* first = name.data() + prefix.size();
+  const char* last = name.data() + name.size();
+  pid_t pid = 0;
+  const auto [end, error] = std::from_chars(first, last, pid);
+  if (error != std::errc() || end != last || pid <= 0) return std::nullopt;
+  return pid;
+}
+
+// A writer killed between creating its temporary file and renaming it leaves the file behind
+// for good. Only the settings file's own kind, beside it, of a process that no longer exists,
+// is removed: a live writer (another instance, or a pid taken again since) keeps its file.
+void removeStaleTemporaries(const fs::path& settingsFile) {
+  const fs::path target = linkTarget(settingsFile);
+  const std::string settingsName = target.filename().string();
+  std::error_code ec;
+  std::vector<std::string> removed;
+  for (const auto& entry : fs::directory_iterator(directoryOf(target), ec)) {
+    const std::string name = entry.path().filename().string();
+    const auto pid = writerOf(name, settingsName);
+    if (!pid || *pid == ::getpid()) continue;
+    if (::kill(*pid, 0) == 0 || errno != ESRCH) continue;
+    std::error_code kind;
+    if (!entry.is_regular_file(kind)) continue;
+    if (::unlink(entry.path().c_str()) == 0) removed.push_back(name);
+  }
+  if (removed.empty()) return;
+  std::string names;
+  for (const std::string& name : removed) names += (names.empty() ? "" : ", ") + name;
+  log("settings: removed %zu temporary file%s left by an ended run beside %s: %s", removed.size(),
+      removed.size() == 1 ? "" : "s", target.c_str(), names.c_str());
+}
+
 }  // namespace
 
 SettingsStore::SettingsStore(fs::path file) : path_(std::move(file)) {
+  removeStaleTemporaries(path_);
   load();
 }
 

@@ -1,6 +1,8 @@
 #include "engine/timeline/scene_files.hpp"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/base/log.hpp"
 #include "engine/particles/particle_system.hpp"
@@ -10,6 +12,9 @@
 
 namespace eng {
 namespace {
+
+// The size particle files are held to; our largest scene file is a few tens of kilobytes.
+constexpr std::uintmax_t kLargestSceneFile = 16u << 20;
 
 void applyCommon(Node& node, const NodeData& s) {
   if (!s.name.empty()) node.setName(s.name);
@@ -34,6 +39,15 @@ std::shared_ptr<const SceneData> SceneFiles::read(std::string_view file, std::st
     return nullptr;
   }
   if (auto it = cache_.find(path); it != cache_.end()) return it->second;
+  // Sized before it is read: padding of hundreds of megabytes would stall the screen for
+  // seconds and hold memory many times its size while it parses.
+  std::error_code ec;
+  if (const auto size = std::filesystem::file_size(path, ec); !ec && size > kLargestSceneFile) {
+    if (error)
+      *error = "scene " + std::string(file) + ": " + std::to_string(size) +
+               " bytes, more than the 16 MB a scene file may have";
+    return nullptr;
+  }
   const auto bytes = FileUtils::readFile(path);
   if (!bytes) {
     if (error) *error = "scene " + std::string(file) + ": cannot be read";
