@@ -8,7 +8,7 @@ scripts/ensure-deps.sh
 # The web build and its browser test (scripts/web/packages.txt). A machine that cannot have them
 # still builds and tests everything else; the browser test then says so and is skipped.
 scripts/web/ensure-packages.sh || echo "run-tests: no web build here; the browser test will be skipped" >&2
-jobs="$(nproc)"
+jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"

@@ -10,6 +10,8 @@
 class mainAd : public loadAd {
  public:
   static eng::Ref<mainAd> createmainAd(eng::Menu* menu, eng::Layer* layer);
+  // The base build step stays callable beside this one.
+  using loadAd::init;
   bool init(eng::Menu* menu, eng::Layer* layer);
   // Builds the exit confirmation and installs the back-key listener.
   void loadDefault2();

@@ -2,13 +2,19 @@
 
 #include "app/SearchPaths.hpp"
 
+#include "core/FrontScreens.hpp"
 #include "core/HostBridge.hpp"
 #include "core/SettingsKeys.hpp"
 #include "engine/platform/engine.hpp"
+#include "screens/GamePlaySceneLevelSelection.hpp"
+#include "screens/MainMenu.hpp"
 #include "screens/Policy.hpp"
 
 bool Application::applicationDidFinishLaunching() {
   eng::Engine& engine = eng::Engine::current();
+  // The jobs lead back to these screens without knowing them.
+  frontScreens::wire(FrontScreen::MainMenu, &MainMenu::createScene);
+  frontScreens::wire(FrontScreen::LevelSelection, &GamePlaySceneLevelSelection::createScene);
   HostBridge::install();
   if (!engine.view().isOpen()) engine.view().open("thisGame");
   engine.view().setShowFrameStatistics(false);

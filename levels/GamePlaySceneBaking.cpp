@@ -3,19 +3,17 @@
 #include <optional>
 
 #include "core/SceneLoading.hpp"
-#include "levels/GamePlayScenePool.hpp"
 
 namespace {
 
 using Item = GamePlaySceneBaking::Item;
 
 const JobScene::Layout kLayout{
-    .sceneFile = "Level2.csb",
+    .level = 3,
     .home = {608.87f, 567.22f},
     .next = {700.86f, 567.22f},
     .sound = {788.86f, 567.22f},
     .handAtStart = {730, 180},
-    .nextLevel = &GamePlayScenePool::createScene,
 };
 
 constexpr int kKeep = -1;  // a drawing order or pose the step leaves as it is

@@ -25,7 +25,7 @@ class GamePlaySceneCleaning : public JobScene {
   // What the tests and the autoplay read.
   bool isReady(Tool tool) const { return tools_[tool].ready; }
   bool isItemReady(int index) const { return litter_[index].ready; }
-  bool isSlotReady(int slot) const { return slots_[slot - 1].ready; }
+  bool isSlotReady(int slot) const { return slots_[slot - 1].ready; }  // slots 1, 2 and 5
 
  protected:
   void buildLevel() override;
@@ -35,35 +35,19 @@ class GamePlaySceneCleaning : public JobScene {
   void touchEnded() override;
 
  private:
-  struct Slot {
-    eng::Node* node = nullptr;
-    eng::Node* icon = nullptr;
-    bool ready = false;  // slots 1, 2 and 5; slots 3 and 4 follow their cloth
-  };
-  struct HeldTool {
-    eng::Node* node = nullptr;
-    bool ready = false, dragging = false;
-  };
-
-  void grabTool(Tool tool);
-  void sendToolHome(Tool tool);
-  void moveSpray(eng::Vec2 p);
   void rubWithCloth(eng::Vec2 p);
   void rubWithMirrorCloth(eng::Vec2 p);
   void rubWithMachine(eng::Vec2 p);
   void rubWithBrush(eng::Vec2 p);
   void movePicture(eng::Vec2 p);
-  void showUndoneHints(std::span<RubTarget> targets);
-  void swapSlotIcon(Tool tool, bool toolShown);
 
   std::array<Litter, kItems> litter_;
   Bin bin_;
-  std::array<Slot, kSlots> slots_;
+  std::array<PanelSlot, kSlots> slots_;
   std::array<HeldTool, kTools> tools_;
   std::array<RubTarget, kDustSpots> dust_;
   std::array<RubTarget, kPaintMarks> paint_;
   RubTarget mirror_, stain_;
-  eng::Node* grid_ = nullptr;
   eng::Node* dummy_ = nullptr;
   eng::Node* shadow_ = nullptr;
   eng::ParticleSystem* dustPart_ = nullptr;

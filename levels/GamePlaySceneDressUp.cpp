@@ -10,14 +10,17 @@
 #include "engine/base/log.hpp"
 #include "engine/base/random.hpp"
 #include "engine/platform/engine.hpp"
-#include "levels/GamePlaySceneCleaning.hpp"
 #include "levels/JobCues.hpp"
-#include "screens/GamePlaySceneLevelSelection.hpp"
-#include "screens/MainMenu.hpp"
+#include "levels/Jobs.hpp"
 
 namespace {
 
-constexpr const char* kSceneFile = "Level5.csb";
+// Its row in the jobs table: its scene file and where its home button leads.
+constexpr int kLevel = 5;
+const char* sceneFile() {
+  const Job* job = jobs::atLevel(kLevel);
+  return job ? job->sceneFile : "";
+}
 constexpr const char* kCharacterFile = "Girl_Level5.csb";
 
 using Display = GamePlaySceneDressUp::Display;
@@ -105,7 +108,7 @@ std::string itemPicture(const char* folder, int item) { return std::string(folde
 
 }  // namespace
 
-GamePlaySceneDressUp::GamePlaySceneDressUp() : nodes_(kSceneFile) {}
+GamePlaySceneDressUp::GamePlaySceneDressUp() : nodes_(sceneFile()) {}
 
 bool GamePlaySceneDressUp::init() {
   if (!loadAd::init()) return false;
@@ -120,14 +123,14 @@ bool GamePlaySceneDressUp::init() {
   SceneLoading::addBannerBand(this);
   setSceneScale(this);
 
-  rootRef_ = engine.scenes().loadTree(kSceneFile);
+  rootRef_ = engine.scenes().loadTree(nodes_.file());
   root_ = rootRef_.get();
   if (!root_) {
-    eng::log("job: \"%s\" could not be loaded; the job does not open", kSceneFile);
+    eng::log("job: \"%s\" could not be loaded; the job does not open", nodes_.file());
     return false;
   }
   addChild(rootRef_, 0);
-  main_ = SceneLoading::runStill(root_, kSceneFile);
+  main_ = SceneLoading::runStill(root_, nodes_.file());
   nodes_.reset(root_);
 
   girl_ = nodes_.find(root_, "girl");
@@ -240,12 +243,13 @@ bool GamePlaySceneDressUp::onTouchBegan(eng::Touch& touch) {
     stopAllEffect();
     playEffect("sounds/selection.mp3", false);
     keys::write(keys::HandPointerPosition, 1);
-    runWithInterScene(&GamePlaySceneLevelSelection::createScene);
+    runWithInterScene(jobs::homeOf(kLevel));
     return false;
   }
-  // The end buttons stand in the end panel: the touch is tested in the panel's points.
-  const SceneFactory endRoutes[3] = {&MainMenu::createScene, &GamePlaySceneCleaning::createScene,
-                                     &GamePlaySceneDressUp::createScene};
+  // The end buttons stand in the end panel: the touch is tested in the panel's points. They lead
+  // to the main menu, to the first job of the chain and to a new dress-up.
+  const SceneFactory endRoutes[3] = {frontScreens::factory(FrontScreen::MainMenu),
+                                     jobs::all().front().createScene, &GamePlaySceneDressUp::createScene};
   const eng::Vec2 inPanel = gameDone_->convertToNodeSpace(touch.location);
   for (int i = 0; i < 3; ++i) {
     if (!endEnabled_[i] || !endButtons_[i]->boundingBox().containsPoint(inPanel)) continue;

@@ -1,7 +1,5 @@
 #include "levels/GamePlayScenePool.hpp"
 
-#include "levels/GamePlaySceneDressUp.hpp"
-
 #include <optional>
 #include <string>
 
@@ -12,12 +10,11 @@ namespace {
 using Tool = GamePlayScenePool::Tool;
 
 const JobScene::Layout kLayout{
-    .sceneFile = "Level4.csb",
+    .level = 4,
     .home = {697.24f, 56.6f},
     .next = {788.68f, 56.6f},
     .sound = {879.07f, 56.6f},
     .handAtStart = {222, 275.12f},
-    .nextLevel = &GamePlaySceneDressUp::createScene,
     .toothBrushBubbles = true,
     .interstitialOnEntry = true,
 };
@@ -56,10 +53,7 @@ GamePlayScenePool::GamePlayScenePool() : JobScene(kLayout) {}
 void GamePlayScenePool::buildLevel() {
   if (eng::Node* girl = node("girl")) girl_ = SceneLoading::runStill(girl, "Girl2.csb");
   eng::Node* bin = node("dummy");
-  for (int i = 0; i < kLitter; ++i) {
-    litter_[i].node = node(numbered("go", i + 1));
-    if (litter_[i].node) litter_[i].home = litter_[i].node->position();
-  }
+  lookUpLitter(litter_, "go");
   eng::Node* shows = node("itemDrop");
   tools_[Tire].node = node("tire");
   ballAtRest_ = node("ball1");

@@ -1,21 +1,18 @@
 #include "levels/GamePlaySceneReceptionCleaning.hpp"
 
-#include <optional>
 #include <string>
 
 #include "core/SceneLoading.hpp"
-#include "levels/GamePlaySceneBaking.hpp"
 #include "engine/scene/sprite.hpp"
 
 namespace {
 
 const JobScene::Layout kLayout{
-    .sceneFile = "Level3.csb",
+    .level = 2,
     .home = {189.93f, 564.16f},
     .next = {282.08f, 564.16f},
     .sound = {374.87f, 564.16f},
     .handAtStart = {730, 180},
-    .nextLevel = &GamePlaySceneBaking::createScene,
 };
 
 using Tool = GamePlaySceneReceptionCleaning::Tool;
@@ -30,23 +27,21 @@ const eng::Vec2 kMachineAway{322.29f, -328.34f};  // off the bottom edge
 const eng::Vec2 kBrushAway{-174.5f, 354.27f};     // off the left edge
 const char* const kRubbing = "sounds/rubbing.mp3";
 
-// The held tools: how each is picked up and where a release sends it.
-struct HeldToolData {
-  const char* name;
-  std::optional<eng::Vec2> hand;  // none: the step's hint hands point instead
-  int holdFrame;                  // the main timeline's pose while held; -1 keeps it as it is
-  eng::Vec2 home;
-  const char* blink;  // the idle cue restored on release when it is a main-timeline loop
-  bool stopsDust;     // a release stops the cloth's dust particles
-};
-
-constexpr HeldToolData kHeld[GamePlaySceneReceptionCleaning::kTools] = {
-    {"spray", eng::Vec2{605, 380}, 360, {550.18f, 94}, nullptr, false},
-    {"dustTool", std::nullopt, -1, {62.62f, 328.34f}, nullptr, true},
-    {"cleanMachine", std::nullopt, 755, {416.53f, 158.35f}, "brushBlink", false},
-    {"paintBrush", eng::Vec2{370, 420}, 870, {201.85f, 354.27f}, "paintBlink", false},
-    {"pen1", eng::Vec2{825, 330}, -1, {169.45f, 131.64f}, nullptr, true},
-    {"pen2", eng::Vec2{825, 330}, -1, {506.54f, 45}, nullptr, true},
+// The held tools: where the hand points while each is held, its pose, where a release sends it
+// and the idle cue it gets back.
+const JobScene::HoldRules kHeld[GamePlaySceneReceptionCleaning::kTools] = {
+    // "spray"
+    {.hand = eng::Vec2{605, 380}, .holdFrame = 360, .home = {550.18f, 94}},
+    // "dustTool", slot 3
+    {.home = {62.62f, 328.34f}},
+    // "cleanMachine"
+    {.holdFrame = 755, .home = {416.53f, 158.35f}, .blink = "brushBlink"},
+    // "paintBrush"
+    {.hand = eng::Vec2{370, 420}, .holdFrame = 870, .home = {201.85f, 354.27f}, .blink = "paintBlink"},
+    // "pen1"
+    {.hand = eng::Vec2{825, 330}, .home = {169.45f, 131.64f}},
+    // "pen2"
+    {.hand = eng::Vec2{825, 330}, .home = {506.54f, 45}},
 };
 
 // Keys and files: what they are called, where they go and the poses they are held in.
@@ -77,24 +72,17 @@ void GamePlaySceneReceptionCleaning::buildLevel() {
     if (eng::Node* character = node(characterNodes[i]))
       characters_[i] = SceneLoading::runStill(character, characterFiles[i]);
 
-  eng::Node* grid = node("grid");
-  for (int i = 0; i < kSlots; ++i) {
-    slots_[i].node = node(grid, numbered("btn", i + 1));
-    slots_[i].icon = node(slots_[i].node, "item");
-  }
+  lookUpPanel(slots_);
   for (int i = 0; i < kMarks; ++i) marks_[i].node = node(numbered("rub", i + 1));
   dummy_ = node("dummy");
-  for (int i = 0; i < kItems; ++i) {
-    litter_[i].node = node(numbered("b", i + 1));
-    if (litter_[i].node) litter_[i].home = litter_[i].node->position();
-  }
+  lookUpLitter(litter_, "b");
   bin_ = {.pieces = litter_,
           .zone = dummy_,
           .shows = node("itemDrop"),
           .pictures = "Level2",
           .settle = 1.5,
           .hand = kItemHand,
-          .whenAllIn = [this] { readySlot(2); }};
+          .whenAllIn = [this] { readySlot(slots_[1]); }};
   tools_[Machine].node = node("cleanMachine");
   tools_[Spray].node = node("spray");
   tools_[Cloth].node = node("dustTool");
@@ -130,68 +118,27 @@ void GamePlaySceneReceptionCleaning::buildLevel() {
   rows_[Files].target = node("book1");
   rows_[Keys].target = node("dummyKeys");
   firstFile_ = rows_[Files].things[0].node;
+
+  for (int tool = 0; tool < kTools; ++tool) tools_[tool].rules = kHeld[tool];
+  tools_[Cloth].hints = dust_;
+  tools_[Machine].hints = marks_;
+  for (Tool stirsDust : {Cloth, Pen1, Pen2}) tools_[stirsDust].dust = dustPart_;
+  tools_[Machine].dust = machineDust_;
+  slots_[0].brings(bin_);
+  slots_[1].brings(tools_[Spray], "sprayIn", true, true);
+  slots_[2].holds(tools_[Cloth]);
+  slots_[3].brings(tools_[Machine], "brushIn", false, false);
+  slots_[4].brings(tools_[Brush], "paintIn", false, false);
 }
 
 eng::Ref<eng::Action> GamePlaySceneReceptionCleaning::openingSequence() {
-  return steps({wait(2.0), call([this] {
-                  mainPlay("gridIn");
-                  playEffect("sounds/at plane cleanup.mp3", false);
-                }),
-                wait(2.4), call([this] { readySlot(1); })});
-}
-
-void GamePlaySceneReceptionCleaning::readySlot(int slot) {
-  pulse(slots_[slot - 1].node);
-  slots_[slot - 1].ready = true;
+  return panelOpening(slots_[0]);
 }
 
 // ---- touch start ------------------------------------------------------------------------------
 
 void GamePlaySceneReceptionCleaning::touchStarted(eng::Vec2 p, const eng::Touch& touch) {
-  Slot& bin = slots_[0];
-  if (bin.ready && containsTouch(bin.node, touch)) {
-    bin.ready = false;
-    bringBin(bin.node, bin_);
-  }
-
-  if (pickUpLitter(bin_, p)) return;
-
-  Slot& spraySlot = slots_[1];
-  if (spraySlot.ready && containsTouch(spraySlot.node, touch)) {
-    spraySlot.ready = false;
-    bringFromSlot(spraySlot.node, this, "sprayIn", true, [this] {
-      pulse(tools_[Spray].node);
-      tools_[Spray].ready = true;
-    });
-  }
-
-  if (tools_[Spray].ready && contains(tools_[Spray].node, p)) {
-    playEffect("sounds/selection.mp3", false);
-    grabTool(Spray);
-  }
-
-  if (tools_[Cloth].ready && containsTouch(slots_[2].node, touch)) {
-    playEffect("sounds/selection.mp3", false);
-    slots_[2].node->stopAllActions();
-    swapClothIcon(true);
-    showUndoneHints(dust_);
-    grabTool(Cloth);
-  }
-
-  if (slots_[3].ready && containsTouch(slots_[3].node, touch)) bringTool(4, Machine, "brushIn", "brushBlink");
-
-  if (tools_[Machine].ready && contains(tools_[Machine].node, p)) {
-    playEffect("sounds/selection.mp3", false);
-    showUndoneHints(marks_);
-    grabTool(Machine);
-  }
-
-  if (slots_[4].ready && containsTouch(slots_[4].node, touch)) bringTool(5, Brush, "paintIn", "paintBlink");
-
-  if (tools_[Brush].ready && contains(tools_[Brush].node, p)) {
-    playEffect("sounds/selection.mp3", false);
-    grabTool(Brush);
-  }
+  if (touchPanel(slots_, p, touch)) return;
 
   if (boxReady_ && contains(box_, p)) {
     playEffect("sounds/completion.mp3", false);
@@ -199,30 +146,13 @@ void GamePlaySceneReceptionCleaning::touchStarted(eng::Vec2 p, const eng::Touch&
     boxReady_ = false;
     openBox_->setVisible(true);
     smallBurst()->resetSystem();
-    runAction(steps({wait(0.2), call([this] {
-                       pulse(tools_[Pen1].node);
-                       tools_[Pen1].ready = true;
-                     })}));
+    runAction(steps({wait(0.2), call([this] { readyTool(tools_[Pen1]); })}));
   }
 
-  for (Tool pen : {Pen1, Pen2}) {
-    if (tools_[pen].ready && contains(tools_[pen].node, p)) {
-      playEffect("sounds/selection.mp3", false);
-      grabTool(pen);
-    }
-  }
+  for (Tool pen : {Pen1, Pen2}) grabIfTouched(tools_[pen], p, touch);
 
   if (startRowDrag(Keys, p)) return;
   startRowDrag(Files, p);
-}
-
-void GamePlaySceneReceptionCleaning::bringTool(int slot, Tool tool, const char* entry, const char* blink) {
-  Slot& from = slots_[slot - 1];
-  from.ready = false;
-  bringFromSlot(from.node, tools_[tool].node, entry, false, [this, tool, blink] {
-    mainLoop(blink);
-    tools_[tool].ready = true;
-  });
 }
 
 bool GamePlaySceneReceptionCleaning::startRowDrag(RowKind kind, eng::Vec2 p) {
@@ -244,33 +174,11 @@ bool GamePlaySceneReceptionCleaning::startRowDrag(RowKind kind, eng::Vec2 p) {
   return false;
 }
 
-void GamePlaySceneReceptionCleaning::grabTool(Tool tool) {
-  const HeldToolData& data = kHeld[tool];
-  eng::Node* held = tools_[tool].node;
-  // The spray's and the pens' idle cue is a pulse; the others' are timeline loops the held pose
-  // replaces.
-  if (tool == Spray || tool == Pen1 || tool == Pen2) held->stopAllActions();
-  cancelRelease(held);
-  if (data.hand) showHand(*data.hand);
-  tools_[tool].dragging = true;
-  if (data.holdFrame >= 0) mainHold(data.holdFrame);
-}
-
-void GamePlaySceneReceptionCleaning::showUndoneHints(std::span<RubTarget> targets) {
-  for (RubTarget& target : targets)
-    if (target.node->opacity() > 50) target.hint->setVisible(true);
-}
-
-void GamePlaySceneReceptionCleaning::swapClothIcon(bool clothShown) {
-  slots_[2].icon->setVisible(!clothShown);
-  tools_[Cloth].node->setVisible(clothShown);
-}
-
 // ---- touch move -------------------------------------------------------------------------------
 
 void GamePlaySceneReceptionCleaning::touchMoved(eng::Vec2 p, const eng::Touch&) {
   moveLitter(bin_, p);
-  moveSpray(p);
+  moveSpray(tools_[Spray], dust_[2].node, p, tools_[Cloth]);
   rubWithCloth(p);
   rubWithMachine(p);
   rubWithBrush(p);
@@ -280,27 +188,8 @@ void GamePlaySceneReceptionCleaning::touchMoved(eng::Vec2 p, const eng::Touch&) 
   moveInRow(Files, p);
 }
 
-void GamePlaySceneReceptionCleaning::moveSpray(eng::Vec2 p) {
-  Movable& spray = tools_[Spray];
-  if (!spray.dragging) return;
-  spray.node->setPosition(p);
-  if (!overlaps(spray.node, dust_[2].node)) return;
-  hideHand();
-  spray.ready = spray.dragging = false;
-  spray.node->runAction(steps({wait(0.3), call([this] {
-                                 mainPlay("sprayMove");
-                                 playEffect("sounds/spray.mp3", true);
-                               }),
-                               wait(8.0), call([this] { completionCue(smallBurst(), true); }), wait(0.5),
-                               call([this] {
-                                 expressionCue();
-                                 pulse(slots_[2].node);
-                                 tools_[Cloth].ready = true;
-                               })}));
-}
-
 void GamePlaySceneReceptionCleaning::rubWithCloth(eng::Vec2 p) {
-  Movable& cloth = tools_[Cloth];
+  HeldTool& cloth = tools_[Cloth];
   if (!cloth.dragging) return;
   cloth.node->setPosition(p);
   dustPart_->setPosition(p);
@@ -309,14 +198,14 @@ void GamePlaySceneReceptionCleaning::rubWithCloth(eng::Vec2 p) {
   dustPart_->stopSystem();
   cloth.ready = cloth.dragging = false;
   cloth.node->runAction(steps({moveTo(kHomeTime, kHeld[Cloth].home), wait(0.2), call([this] {
-                                 swapClothIcon(false);
+                                 swapSlotIcon(tools_[Cloth], false);
                                  expressionCue();
                                }),
-                               wait(0.5), call([this] { readySlot(4); })}));
+                               wait(0.5), call([this] { readySlot(slots_[3]); })}));
 }
 
 void GamePlaySceneReceptionCleaning::rubWithMachine(eng::Vec2 p) {
-  Movable& machine = tools_[Machine];
+  HeldTool& machine = tools_[Machine];
   if (!machine.dragging) return;
   machine.node->setPosition(p);  // its dust stays where the scene file puts it
   if (!rubOver({machine.node, marks_, kThresholdGroup, true, false, machineDust_, kRubbing})) return;
@@ -328,11 +217,11 @@ void GamePlaySceneReceptionCleaning::rubWithMachine(eng::Vec2 p) {
                            held->setVisible(false);
                            expressionCue();
                          }),
-                         wait(0.5), call([this] { readySlot(5); })}));
+                         wait(0.5), call([this] { readySlot(slots_[4]); })}));
 }
 
 void GamePlaySceneReceptionCleaning::rubWithBrush(eng::Vec2 p) {
-  Movable& brush = tools_[Brush];
+  HeldTool& brush = tools_[Brush];
   if (!brush.dragging) return;
   brush.node->setPosition(p);
   if (!rubOver({brush.node, std::span(&paint_, 1), kThresholdSingle, false, true, nullptr, kRubbing})) return;
@@ -352,7 +241,7 @@ void GamePlaySceneReceptionCleaning::rubWithBrush(eng::Vec2 p) {
 }
 
 void GamePlaySceneReceptionCleaning::movePen(Tool pen, eng::Vec2 p) {
-  Movable& held = tools_[pen];
+  HeldTool& held = tools_[pen];
   if (!held.dragging) return;
   held.node->setPosition(p);
   if (!overlaps(held.node, firstFile_)) return;
@@ -366,10 +255,7 @@ void GamePlaySceneReceptionCleaning::movePen(Tool pen, eng::Vec2 p) {
                        wait(1.2), call([this] { completionCue(smallBurst(), true); }), wait(0.5),
                        call([this] { expressionCue(); })});
   if (first) {
-    held.node->runAction(steps({landed, call([this] {
-                                  pulse(tools_[Pen2].node);
-                                  tools_[Pen2].ready = true;
-                                })}));
+    held.node->runAction(steps({landed, call([this] { readyTool(tools_[Pen2]); })}));
   } else {
     held.node->runAction(steps({landed, wait(0.5), call([this] { readyInRow(Keys, 0); })}));
   }
@@ -422,35 +308,9 @@ eng::Ref<eng::Action> GamePlaySceneReceptionCleaning::afterRowDrop(RowKind kind,
 
 void GamePlaySceneReceptionCleaning::touchEnded() {
   releaseLitter(bin_);
-  for (int tool = 0; tool < kTools; ++tool)
-    if (tools_[tool].dragging) sendToolHome(static_cast<Tool>(tool));
+  releaseTools(tools_);
   for (RowKind kind : {Keys, Files})
     if (rows_[kind].things[rows_[kind].current].dragging) sendInRowHome(kind);
-}
-
-void GamePlaySceneReceptionCleaning::sendToolHome(Tool tool) {
-  const HeldToolData& data = kHeld[tool];
-  Movable& held = tools_[tool];
-  hideHand();
-  held.dragging = false;
-  if (data.stopsDust) dustPart_->stopSystem();
-  if (tool == Machine) machineDust_->stopSystem();
-  if (tool == Cloth)
-    for (RubTarget& spot : dust_) spot.hint->setVisible(false);
-  if (tool == Machine)
-    for (RubTarget& mark : marks_) mark.hint->setVisible(false);
-
-  eng::Ref<eng::Action> back;
-  if (tool == Cloth) {
-    back = steps({moveTo(kHomeTime, data.home), call([this] { swapClothIcon(false); }), wait(kRestoreWait),
-                  call([this] { pulse(slots_[2].node); })});
-  } else if (data.blink) {
-    back = steps({moveTo(kHomeTime, data.home), wait(kRestoreWait), call([this, blink = data.blink] { mainLoop(blink); })});
-  } else {
-    eng::Node* node = held.node;
-    back = steps({moveTo(kHomeTime, data.home), wait(kRestoreWait), call([this, node] { pulse(node); })});
-  }
-  runRelease(held.node, back);
 }
 
 void GamePlaySceneReceptionCleaning::sendInRowHome(RowKind kind) {

@@ -29,7 +29,7 @@ class GamePlaySceneReceptionCleaning : public JobScene {
   // What the tests and the autoplay read.
   bool isReady(Tool tool) const { return tools_[tool].ready; }
   bool isItemReady(int index) const { return litter_[index].ready; }
-  bool isSlotReady(int slot) const { return slots_[slot - 1].ready; }
+  bool isSlotReady(int slot) const { return slots_[slot - 1].ready; }  // slots 1, 2, 4 and 5
   bool isBoxReady() const { return boxReady_; }
   bool isInRowReady(RowKind row, int index) const { return rows_[row].things[index].ready; }
   eng::Timeline* characterTimeline(int which) const { return characters_[which].get(); }  // 0 girl, 1 girl1, 2 boy
@@ -48,11 +48,6 @@ class GamePlaySceneReceptionCleaning : public JobScene {
     eng::Vec2 home;
     bool ready = false, dragging = false;
   };
-  struct Slot {
-    eng::Node* node = nullptr;
-    eng::Node* icon = nullptr;
-    bool ready = false;  // slots 1, 2, 4 and 5; slot 3 follows the cloth
-  };
   // Keys onto the key board or files onto the shelf: one ready at a time, its blink showing
   // which.
   struct Row {
@@ -62,13 +57,7 @@ class GamePlaySceneReceptionCleaning : public JobScene {
   };
 
   bool startRowDrag(RowKind kind, eng::Vec2 p);
-  void readySlot(int slot);
-  void bringTool(int slot, Tool tool, const char* entry, const char* blink);
-  void grabTool(Tool tool);
-  void showUndoneHints(std::span<RubTarget> targets);
-  void swapClothIcon(bool clothShown);
 
-  void moveSpray(eng::Vec2 p);
   void rubWithCloth(eng::Vec2 p);
   void rubWithMachine(eng::Vec2 p);
   void rubWithBrush(eng::Vec2 p);
@@ -77,13 +66,12 @@ class GamePlaySceneReceptionCleaning : public JobScene {
   eng::Ref<eng::Action> afterRowDrop(RowKind kind, int index);
   void readyInRow(RowKind kind, int index);
 
-  void sendToolHome(Tool tool);
   void sendInRowHome(RowKind kind);
 
   std::array<Litter, kItems> litter_;
   Bin bin_;
-  std::array<Slot, kSlots> slots_;
-  std::array<Movable, kTools> tools_;
+  std::array<PanelSlot, kSlots> slots_;
+  std::array<HeldTool, kTools> tools_;
   std::array<RubTarget, kDustSpots> dust_;
   std::array<RubTarget, kMarks> marks_;
   RubTarget paint_;

@@ -11,7 +11,7 @@
 #include "engine/base/log.hpp"
 #include "engine/base/random.hpp"
 #include "engine/platform/engine.hpp"
-#include "screens/MainMenu.hpp"
+#include "levels/Jobs.hpp"
 
 namespace {
 
@@ -27,6 +27,11 @@ eng::Ref<eng::ParticleSystem> stoppedSystem(eng::Node* parent, const char* file,
 }
 
 }  // namespace
+
+JobScene::JobScene(const Layout& layout)
+    : layout_(layout), job_(jobs::atLevel(layout.level)), nodes_(job_ ? job_->sceneFile : "") {}
+
+const char* JobScene::sceneFile() const { return job_ ? job_->sceneFile : ""; }
 
 bool JobScene::init() {
   if (!loadAd::init()) return false;
@@ -52,13 +57,17 @@ bool JobScene::init() {
   }
 
   rubCounter_ = 0;
-  rootRef_ = engine.scenes().loadTree(layout_.sceneFile);
-  root_ = rootRef_.get();
-  if (!root_) {
-    eng::log("job: \"%s\" could not be loaded; the job does not open", layout_.sceneFile);
+  if (!job_) {
+    eng::log("job: level %d is not in the jobs table; the job does not open", layout_.level);
     return false;
   }
-  main_ = SceneLoading::runStill(root_, layout_.sceneFile);
+  rootRef_ = engine.scenes().loadTree(job_->sceneFile);
+  root_ = rootRef_.get();
+  if (!root_) {
+    eng::log("job: \"%s\" could not be loaded; the job does not open", job_->sceneFile);
+    return false;
+  }
+  main_ = SceneLoading::runStill(root_, job_->sceneFile);
   nodes_.reset(root_);
   buildLevel();
   return nodes_.complete();
@@ -115,16 +124,13 @@ bool JobScene::onTouchBegan(eng::Touch& touch) {
   if (!isSceneTouchEnable()) return false;
   const eng::Vec2 p = convertToNodeSpace(touch.location);
   if (home_ && contains(home_, p)) {
-    leaveFor(&MainMenu::createScene);
+    const SceneFactory home = jobs::homeOf(layout_.level);
+    if (!home) eng::log("job: no screen is wired in for the home button; the player stays");
+    leaveFor(home);
     return false;
   }
   if (next_ && contains(next_, p)) {
-    if (layout_.nextLevel) {
-      leaveFor(layout_.nextLevel);
-    } else {
-      // The next job is not there yet: the button answers, and the player stays.
-      playEffect("sounds/selection.mp3", false);
-    }
+    leaveFor(jobs::nextAfter(layout_.level));
     return false;
   }
   touchStarted(p, touch);
@@ -135,7 +141,14 @@ void JobScene::onTouchMoved(eng::Touch& touch) { touchMoved(convertToNodeSpace(t
 
 void JobScene::onTouchEnded(eng::Touch&) { touchEnded(); }
 
-void JobScene::leaveFor(SceneFactory next) { leaveJob(*this, next, true); }
+void JobScene::leaveFor(SceneFactory next) {
+  if (next) {
+    leaveJob(*this, next, true);
+  } else {
+    // Nowhere to go (a next job not there yet): the button answers, and the player stays.
+    playEffect("sounds/selection.mp3", false);
+  }
+}
 
 eng::Node* JobScene::node(const std::string& name) { return nodes_.find(root_, name); }
 

@@ -1,11 +1,13 @@
 // The frame every job is built on: the level's scene file and main timeline, the home, next and
 // sound buttons, the tutorial hand, the reward bursts and the other particle systems, the touch
-// gate, and the patterns the jobs repeat (pulses, drags, rubs, cues, the level end). A job adds
-// its own nodes, positions and step chain through the hooks at the bottom.
+// gate, and the patterns the jobs repeat (pulses, drags, rubs, cues, the tool panel, the level
+// end). A job adds its own nodes, positions and step chain through the hooks at the bottom; its
+// scene file and where its buttons lead are its row of the jobs table (levels/Jobs.hpp).
 #pragma once
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,15 +19,17 @@
 #include "engine/timeline/timeline.hpp"
 #include "levels/SceneNodes.hpp"
 
+struct Job;
+
 class JobScene : public loadAd {
  public:
   // What differs between the jobs in the parts the frame owns.
   struct Layout {
-    const char* sceneFile;
+    // The job's row in the jobs table (levels/Jobs.hpp): its scene file, and where its next and
+    // home buttons lead.
+    int level;
     eng::Vec2 home, next, sound;
     eng::Vec2 handAtStart;
-    // The level the next button leads to; none yet: the button only plays its sound.
-    SceneFactory nextLevel = nullptr;
     // The pool's toothbrush bubbles take the place of the shower, the flash and the
     // screen-change system.
     bool toothBrushBubbles = false;
@@ -70,7 +74,45 @@ class JobScene : public loadAd {
     int current = 0;
   };
 
-  explicit JobScene(const Layout& layout) : layout_(layout), nodes_(layout.sceneFile) {}
+  // The tool panel (levels 1 and 2) and the tools the player holds.
+  struct HeldTool;
+  // A slot of the panel ("grid/btn<N>", its icon "item"). Ready and tapped, it brings the bin, or
+  // brings its tool on stage with the tool's entry animation; or its tool is taken straight out
+  // of it, whenever the tool is ready.
+  struct PanelSlot {
+    eng::Node* node = nullptr;
+    eng::Node* icon = nullptr;
+    bool ready = false;
+    Bin* bin = nullptr;
+    HeldTool* tool = nullptr;
+    const char* entry = nullptr;  // the tool's entry animation; none: the tool is held out of it
+    bool entryOnLayer = false;    // the entry runs on the layer rather than on the tool
+    bool burst = false;           // the small burst goes off as the slot is tapped
+
+    void brings(Bin& what) { bin = &what; }
+    void brings(HeldTool& what, const char* entryAnimation, bool onLayer, bool withBurst);
+    void holds(HeldTool& what);
+  };
+  // How a held tool is picked up and let go.
+  struct HoldRules {
+    // The tutorial hand while it is held; none: the hint hands point instead.
+    std::optional<eng::Vec2> hand = std::nullopt;
+    int holdFrame = -1;           // the main timeline's pose while it is held; -1 leaves it
+    eng::Vec2 home{};             // where a release sends it, in 0.4 s
+    const char* blink = nullptr;  // its idle cue when that is a main-timeline loop; else it pulses
+    bool iconBackLate = false;    // out of a slot: its icon comes back after the wait, not at home
+  };
+  struct HeldTool {
+    HoldRules rules;
+    eng::Node* node = nullptr;
+    // Held out of this slot: it shows in the icon's place, and the slot's pulse is its idle cue.
+    PanelSlot* slot = nullptr;
+    std::span<RubTarget> hints;           // their hint hands show over the undone ones while held
+    eng::ParticleSystem* dust = nullptr;  // stopped when it is let go; may be null
+    bool ready = false, dragging = false;
+  };
+
+  explicit JobScene(const Layout& layout);
   ~JobScene() override = default;
 
   bool init() override;
@@ -92,7 +134,7 @@ class JobScene : public loadAd {
   eng::ParticleSystem* bigBurst() const { return exp6_; }
   eng::ParticleSystem* smallBurst() const { return exp8_; }
   int rubCounter() const { return rubCounter_; }
-  const char* sceneFile() const { return layout_.sceneFile; }
+  const char* sceneFile() const;
   // Every node the build looked up, as paths under the root ("grid/btn1/item"), in order.
   const std::vector<std::string>& neededNodes() const { return nodes_.needed(); }
 
@@ -162,6 +204,37 @@ class JobScene : public loadAd {
   void moveLitter(Bin& bin, eng::Vec2 p);
   void releaseLitter(Bin& bin);
 
+  // Build-time lookups: the panel "grid" with its slots "btn1"... and their icons "item"; the
+  // pieces of litter, named `prefix` followed by 1, 2, ..., each at home where the file puts it.
+  void lookUpPanel(std::span<PanelSlot> slots);
+  void lookUpLitter(std::span<Litter> pieces, const char* prefix);
+  // The opening of a job with a panel: 2.0 s on, the panel slides in ("gridIn") with the intro
+  // sound, and 2.4 s later `first` pulses and is ready.
+  eng::Ref<eng::Action> panelOpening(PanelSlot& first);
+  // The tool panel's touch tests, slot by slot, each followed by the test of the tool it brings
+  // or holds; true when a piece of litter was picked up (the level's other tests are skipped).
+  bool touchPanel(std::span<PanelSlot> slots, eng::Vec2 p, const eng::Touch& touch);
+  // A ready tool under the finger (or its slot, for one held out of a slot) is picked up: the
+  // selection sound, the slot's pulse stopped and the tool shown in the icon's place, the hint
+  // hands over the undone targets, its own pulse stopped, the tutorial hand, the held pose.
+  // True when it was.
+  bool grabIfTouched(HeldTool& tool, eng::Vec2 p, const eng::Touch& touch);
+  // A slot that brings something pulses and is ready.
+  void readySlot(PanelSlot& slot) {
+    pulse(slot.node);
+    slot.ready = true;
+  }
+  // Its idle cue (the slot's pulse, its blink or its own pulse), and it is ready.
+  void readyTool(HeldTool& tool);
+  // A tool held out of a slot shown in the icon's place, or the icon back in the slot.
+  static void swapSlotIcon(HeldTool& tool, bool toolShown);
+  // The panel's spray, while held, follows the finger; over `spot` it sprays (8 s of
+  // "sounds/spray.mp3"), the small burst and an exclamation follow, and `next` is ready.
+  void moveSpray(HeldTool& spray, eng::Node* spot, eng::Vec2 p, HeldTool& next);
+  // Every tool still held goes home, in the order given: the tutorial hand and its hints hidden,
+  // its dust stopped; 0.4 s home, and 0.2 s later its idle cue again. It stays ready.
+  void releaseTools(std::span<HeldTool> tools);
+
   // A release's trip home and its idle cue, run on `runner` under `key`: catching the thing
   // again cancels them, so it stays under the finger.
   static void runRelease(eng::Node* runner, eng::Ref<eng::Action> back, int key = 0);
@@ -184,5 +257,6 @@ class JobScene : public loadAd {
   eng::Ref<eng::ParticleSystem> sparkle_, exp6_, exp8_, changeScreen_;
   eng::Ref<eng::ParticleSystem> shampoo_[2], spaShower_, shower_, flash_, bubbles_;
   int rubCounter_ = 0;
+  const Job* job_;
   SceneNodes nodes_;
 };

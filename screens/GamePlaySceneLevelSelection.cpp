@@ -1,17 +1,11 @@
 #include "screens/GamePlaySceneLevelSelection.hpp"
 
-#include <string>
-
 #include "core/HostBridge.hpp"
 #include "core/SceneLoading.hpp"
 #include "engine/action/basic_actions.hpp"
 #include "engine/action/composite_actions.hpp"
 #include "engine/platform/engine.hpp"
-#include "levels/GamePlaySceneBaking.hpp"
-#include "levels/GamePlaySceneCleaning.hpp"
-#include "levels/GamePlaySceneDressUp.hpp"
-#include "levels/GamePlayScenePool.hpp"
-#include "levels/GamePlaySceneReceptionCleaning.hpp"
+#include "levels/Jobs.hpp"
 #include "screens/MainMenu.hpp"
 
 using eng::Call;
@@ -23,14 +17,6 @@ void play(const eng::Ref<eng::Timeline>& timeline, const char* animation, bool l
   if (timeline) timeline->play(animation, loop);
 }
 }  // namespace
-
-SceneFactory GamePlaySceneLevelSelection::jobScene(int level) {
-  static const SceneFactory kJobs[kLevels] = {&GamePlaySceneCleaning::createScene,
-                                               &GamePlaySceneReceptionCleaning::createScene,
-                                               &GamePlaySceneBaking::createScene, &GamePlayScenePool::createScene,
-                                               &GamePlaySceneDressUp::createScene};
-  return level >= 1 && level <= kLevels ? kJobs[level - 1] : nullptr;
-}
 
 bool GamePlaySceneLevelSelection::init() {
   if (!loadAd::init()) return false;
@@ -58,7 +44,7 @@ bool GamePlaySceneLevelSelection::init() {
   girlTimeline_ = SceneLoading::runStill(girl_, "Girl_Selection.csb");
   title_ = SceneLoading::child(tree_, "title");
   titleTimeline_ = SceneLoading::runStill(title_, "tittle.csb");
-  for (int i = 0; i < kLevels; ++i) buttons_[i] = SceneLoading::child(tree_, "btn" + std::to_string(i + 1));
+  for (const Job& job : jobs::all()) buttons_.push_back(SceneLoading::child(tree_, job.button));
   return true;
 }
 
@@ -110,15 +96,14 @@ bool GamePlaySceneLevelSelection::onTouchBegan(eng::Touch& touch) {
     runScene(&MainMenu::createScene);
     return false;
   }
-  for (int i = 0; i < kLevels; ++i) {
+  // The buttons are tried in level order; the first under the finger opens its job.
+  for (std::size_t i = 0; i < buttons_.size(); ++i) {
     if (!SceneLoading::hits(buttons_[i], touch.location)) continue;
     choiceBurst_->resetSystem();
     stopAllEffect();
     playEffect("sounds/selection.mp3", false);
-    if (SceneFactory job = jobScene(i + 1)) {
-      disableSceneTouch();
-      runScene(job);
-    }
+    disableSceneTouch();
+    runScene(jobs::all()[i].createScene);
     return true;
   }
   return true;

@@ -1,8 +1,9 @@
-// The job chooser: five job buttons over an animated scene (a girl, birds, the title), and a home
-// button back to the main menu. Every visit asks the host for an interstitial.
+// The job chooser: a button for each job of the jobs table (levels/Jobs.hpp) over an animated
+// scene (a girl, birds, the title), and a home button back to the main menu. Every visit asks the
+// host for an interstitial.
 #pragma once
 
-#include <functional>
+#include <vector>
 
 #include "core/ScreenFactory.hpp"
 #include "core/loadAd.hpp"
@@ -18,17 +19,13 @@ class GamePlaySceneLevelSelection : public loadAd {
   void onEnterTransitionDidFinish() override;
   bool onTouchBegan(eng::Touch& touch);
 
-  static constexpr int kLevels = 5;
-  // The scene factory of each job, by button; a job that does not exist yet has none.
-  static SceneFactory jobScene(int level);
-
  private:
   eng::Ref<eng::Node> tree_;
   eng::Ref<eng::Timeline> treeTimeline_, birdsTimeline_, girlTimeline_, titleTimeline_;
   eng::Node* birds_ = nullptr;
   eng::Node* girl_ = nullptr;
   eng::Node* title_ = nullptr;
-  eng::Node* buttons_[kLevels] = {};
+  std::vector<eng::Node*> buttons_;  // one a job, in the jobs table's order
   eng::Ref<eng::Sprite> home_;
   eng::Ref<eng::ParticleSystem> touchBurst_, choiceBurst_;
 };

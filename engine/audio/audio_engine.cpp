@@ -35,7 +35,7 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
   AudioRequest request = requestOf(AudioRequest::Kind::Music);
   request.file = file;
   request.loop = loop;
-  log("audio: music %s loop=%d", file.c_str(), loop ? 1 : 0);
+  logDebug("audio: music %s loop=%d", file.c_str(), loop ? 1 : 0);
   report(request);
   const std::string path = resolve(file);
   if (path.empty()) {
@@ -46,14 +46,14 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
 }
 
 void AudioEngine::stopBackgroundMusic() {
-  log("audio: stop music");
+  logDebug("audio: stop music");
   report(requestOf(AudioRequest::Kind::StopMusic));
   onStopMusic();
 }
 
 void AudioEngine::setBackgroundMusicVolume(float volume) {
   musicVolume_ = clampOr(volume, 0.f, 1.f, 0.f);
-  log("audio: music volume %.2f", musicVolume_);
+  logDebug("audio: music volume %.2f", musicVolume_);
   AudioRequest request = requestOf(AudioRequest::Kind::MusicVolume);
   request.volume = musicVolume_;
   report(request);
@@ -69,10 +69,10 @@ int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, flo
   request.pan = clampOr(pan, -1.f, 1.f, 0.f);
   request.gain = clampOr(gain, 0.f, 1.f, 0.f);
   if (request.pitch == 1.f && request.pan == 0.f && request.gain == 1.f) {
-    log("audio: effect %s loop=%d", file.c_str(), loop ? 1 : 0);
+    logDebug("audio: effect %s loop=%d", file.c_str(), loop ? 1 : 0);
   } else {
-    log("audio: effect %s loop=%d pitch=%.2f pan=%.2f gain=%.2f", file.c_str(), loop ? 1 : 0,
-        request.pitch, request.pan, request.gain);
+    logDebug("audio: effect %s loop=%d pitch=%.2f pan=%.2f gain=%.2f", file.c_str(), loop ? 1 : 0,
+             request.pitch, request.pan, request.gain);
   }
   report(request);
   const std::string path = resolve(file);
@@ -85,7 +85,7 @@ int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, flo
 }
 
 void AudioEngine::stopEffect(int id) {
-  log("audio: stop effect %d", id);
+  logDebug("audio: stop effect %d", id);
   AudioRequest request = requestOf(AudioRequest::Kind::StopEffect);
   request.effect = id;
   report(request);
@@ -93,19 +93,19 @@ void AudioEngine::stopEffect(int id) {
 }
 
 void AudioEngine::stopAllEffects() {
-  log("audio: stop all effects");
+  logDebug("audio: stop all effects");
   report(requestOf(AudioRequest::Kind::StopAllEffects));
   onStopAllEffects();
 }
 
 void AudioEngine::pauseAll() {
-  log("audio: pause all");
+  logDebug("audio: pause all");
   report(requestOf(AudioRequest::Kind::PauseAll));
   onPauseAll();
 }
 
 void AudioEngine::resumeAll() {
-  log("audio: resume all");
+  logDebug("audio: resume all");
   report(requestOf(AudioRequest::Kind::ResumeAll));
   onResumeAll();
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/audio/alsa_messages.hpp"
 #include "engine/audio/silent_audio.hpp"
 #include "engine/base/log.hpp"
 
@@ -32,6 +33,7 @@ std::unique_ptr<AudioEngine> MixerAudio::open(const FileUtils& files) {
     log("audio: the mixer is already open elsewhere; playing nothing here");
     return std::make_unique<SilentAudio>(files);
   }
+  quietAlsaMessages();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     log("audio: no audio (%s); playing nothing", SDL_GetError());
     return std::make_unique<SilentAudio>(files);

@@ -60,6 +60,8 @@ class ParticleSystem : public Node {
                                               Ref<Texture> texture = nullptr) {
     return makeInitialized<ParticleSystem>(config, std::move(texture));
   }
+  // The base build step stays callable beside this one.
+  using Node::init;
   bool init(const std::string& file);
   bool init(const ParticleConfig& config, Ref<Texture> texture);
 

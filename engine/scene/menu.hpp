@@ -21,6 +21,8 @@ class MenuItem : public Node {
                               Callback callback) {
     return makeInitialized<MenuItem>(normal, selected, std::move(callback));
   }
+  // The base build step stays callable beside this one.
+  using Node::init;
   bool init(const std::string& normal, const std::string& selected, Callback callback);
 
   void setNormalPicture(const std::string& picture);
@@ -51,6 +53,8 @@ class Menu : public Node {
   static Ref<Menu> create(std::initializer_list<Ref<MenuItem>> items) {
     return makeInitialized<Menu>(std::vector<Ref<MenuItem>>(items));
   }
+  // The base build step stays callable beside this one.
+  using Node::init;
   bool init(std::vector<Ref<MenuItem>> items);
 
   bool isEnabled() const { return enabled_; }

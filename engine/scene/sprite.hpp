@@ -14,6 +14,8 @@ namespace eng {
 class Sprite : public Node {
  public:
   static Ref<Sprite> create(const std::string& picture) { return makeInitialized<Sprite>(picture); }
+  // The base build step stays callable beside this one.
+  using Node::init;
   bool init(const std::string& picture);
 
   const std::string& picture() const { return picture_; }

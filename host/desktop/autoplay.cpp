@@ -5,6 +5,9 @@
 #include <type_traits>
 #include <variant>
 
+#include "engine/base/log.hpp"
+#include "host/desktop/contact_sheet.hpp"
+
 namespace fs = std::filesystem;
 
 namespace desktop {
@@ -104,15 +107,23 @@ std::string stepWhat(const Command& c) {
   return c.comment.empty() ? c.text : c.comment;
 }
 
-int countSteps(const std::vector<ScriptFile>& segments) {
-  int steps = 1;  // the start
+StepCount countSteps(const std::vector<ScriptFile>& segments) {
+  StepCount count;
+  // The start, seen before the first segment's first input command.
+  count.segments.push_back(segments.empty() ? "" : segments.front().file.stem().string());
   for (const ScriptFile& s : segments)
-    steps += static_cast<int>(std::count_if(s.commands.begin(), s.commands.end(), isStep));
-  return steps;
+    for (const Command& c : s.commands)
+      if (isStep(c)) count.segments.push_back(s.file.stem().string());
+  return count;
 }
 
-AutoplaySteps::AutoplaySteps(int total, ScriptTarget& shots, Progress progress)
-    : total_(total), shots_(shots), progress_(std::move(progress)) {}
+AutoplaySteps::AutoplaySteps(StepCount steps, ScriptTarget& shots, Progress progress)
+    : count_(std::move(steps)), shots_(shots), progress_(std::move(progress)) {}
+
+std::string AutoplaySteps::segmentOf(int step) const {
+  if (step < 1 || step > static_cast<int>(count_.segments.size())) return {};
+  return count_.segments[static_cast<std::size_t>(step - 1)];
+}
 
 std::string AutoplaySteps::pictureName(int step) {
   char name[32];
@@ -123,7 +134,7 @@ std::string AutoplaySteps::pictureName(int step) {
 void AutoplaySteps::begin() {
   step_ = 1;
   pending_ = true;
-  progress_("step 1 of " + std::to_string(total_) + ": the start");
+  progress_("step 1 of " + std::to_string(count_.total()) + ": the start");
 }
 
 std::string AutoplaySteps::takePicture() {
@@ -141,13 +152,38 @@ std::string AutoplaySteps::before(const Command& command) {
   if (std::string problem = takePicture(); !problem.empty()) return problem;
   ++step_;
   pending_ = true;
-  progress_("step " + std::to_string(step_) + " of " + std::to_string(total_) + ": " +
+  progress_("step " + std::to_string(step_) + " of " + std::to_string(count_.total()) + ": " +
             stepWhat(command));
   return {};
 }
 
 std::string AutoplaySteps::end() {
   return takePicture();
+}
+
+int finishAutoplay(AutoplaySteps& steps, const std::filesystem::path& shots, int status,
+                   const AutoplaySteps::Progress& progress) {
+  if (std::string problem = steps.end(); !problem.empty()) {
+    eng::log("bellhop: %s", problem.c_str());
+    return status ? status : 1;
+  }
+  // Pictures are taken step by step from the first: the i-th is step i + 1's.
+  std::vector<SheetPicture> pictures;
+  for (const std::string& name : steps.pictures()) {
+    const int step = static_cast<int>(pictures.size()) + 1;
+    const std::string segment = steps.segmentOf(step);
+    pictures.push_back(
+        {shots / name, segment.empty() ? std::to_string(step) : std::to_string(step) + " " + segment,
+         segment});
+  }
+  const std::filesystem::path sheet = shots / "contact-sheet.png";
+  if (std::string problem = writeContactSheet(pictures, sheet); !problem.empty()) {
+    eng::log("bellhop: contact sheet: %s", problem.c_str());
+    return status ? status : 1;
+  }
+  progress("contact sheet: " + sheet.string() + " (" + std::to_string(pictures.size()) + " of " +
+           std::to_string(steps.total()) + " steps)");
+  return status;
 }
 
 }  // namespace desktop

@@ -37,8 +37,14 @@ AutoplayLoad loadAutoplay(const std::filesystem::path& folder);
 bool isStep(const Command& command);
 // What the progress line says of a step: the comment of its line, else its text.
 std::string stepWhat(const Command& command);
-// The steps of the whole autoplay: the start and every input command.
-int countSteps(const std::vector<ScriptFile>& segments);
+// The steps of the whole autoplay: the start and every input command, each with the name of
+// the segment it belongs to (its file name without ".script", "02-room"); the start belongs to
+// the first segment.
+struct StepCount {
+  std::vector<std::string> segments;  // one a step: [0] is step 1's
+  int total() const { return static_cast<int>(segments.size()); }
+};
+StepCount countSteps(const std::vector<ScriptFile>& segments);
 
 // Keeps count of the steps as the player reaches them: prints a progress line for each and
 // takes each step's picture.
@@ -46,7 +52,7 @@ class AutoplaySteps {
  public:
   using Progress = std::function<void(const std::string& line)>;
   // `shots` takes the pictures (file names relative to the shots folder).
-  AutoplaySteps(int total, ScriptTarget& shots, Progress progress);
+  AutoplaySteps(StepCount steps, ScriptTarget& shots, Progress progress);
 
   // The start: "step 1 of n: the start".
   void begin();
@@ -58,7 +64,9 @@ class AutoplaySteps {
 
   // The pictures taken so far, in step order.
   const std::vector<std::string>& pictures() const { return pictures_; }
-  int total() const { return total_; }
+  int total() const { return count_.total(); }
+  // The segment of step 1 … total(), "" for any other.
+  std::string segmentOf(int step) const;
 
   // step-001.png …
   static std::string pictureName(int step);
@@ -66,12 +74,19 @@ class AutoplaySteps {
  private:
   std::string takePicture();
 
-  int total_;
+  StepCount count_;
   ScriptTarget& shots_;
   Progress progress_;
   int step_ = 0;          // the step running now; 0 before begin()
   bool pending_ = false;  // its picture is still to take
   std::vector<std::string> pictures_;
 };
+
+// The end of an autoplay, however the run ended: the last step's picture, then the contact
+// sheet of every picture taken (each labelled with its step's number and segment, every segment
+// starting a row), named in one progress line. Returns the run's status, 1 if it was 0 and this
+// failed.
+int finishAutoplay(AutoplaySteps& steps, const std::filesystem::path& shots, int status,
+                   const AutoplaySteps::Progress& progress);
 
 }  // namespace desktop

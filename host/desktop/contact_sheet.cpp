@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "host/desktop/bitmap_font.hpp"
+
 namespace fs = std::filesystem;
 
 namespace desktop {
@@ -62,27 +64,55 @@ void drawThumbnail(SDL_Surface* picture, SDL_Surface* sheet, int left, int top, 
 
 }  // namespace
 
-SheetSize sheetSize(int count, int width, int height, const SheetLayout& layout) {
-  SheetSize s;
-  if (count <= 0 || width <= 0 || height <= 0) return s;
-  s.columns = std::min(count, std::max(1, layout.columns));
-  s.rows = (count + s.columns - 1) / s.columns;
+SheetPlan planSheet(const std::vector<SheetPicture>& pictures, int width, int height,
+                    const SheetLayout& layout) {
+  SheetPlan plan;
+  SheetSize& s = plan.size;
+  if (pictures.empty() || width <= 0 || height <= 0) return plan;
+  const int most = std::max(1, layout.columns);
+  // The longest run of one group sets the columns.
+  int longest = 0, run = 0;
+  bool labelled = false;
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    run = i > 0 && pictures[i].group == pictures[i - 1].group ? run + 1 : 1;
+    longest = std::max(longest, run);
+    labelled = labelled || !pictures[i].label.empty();
+  }
+  s.columns = std::min(longest, most);
+  int row = -1, column = s.columns;
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    const bool newGroup = i > 0 && pictures[i].group != pictures[i - 1].group;
+    if (column == s.columns || newGroup) {
+      ++row;
+      column = 0;
+    }
+    plan.cells.push_back({row, column++});
+  }
+  s.rows = row + 1;
   s.cellWidth = std::min(std::max(1, layout.thumbnailWidth), width);
   s.cellHeight =
       std::max(1, static_cast<int>(std::lround(static_cast<double>(s.cellWidth) * height / width)));
+  s.labelHeight = labelled ? (BitmapFont::kGlyphHeight + 2) * std::max(1, layout.labelScale) : 0;
   const int margin = std::max(0, layout.margin);
   s.width = s.columns * s.cellWidth + (s.columns + 1) * margin;
-  s.height = s.rows * s.cellHeight + (s.rows + 1) * margin;
-  return s;
+  s.height = s.rows * (s.cellHeight + s.labelHeight) + (s.rows + 1) * margin;
+  return plan;
 }
 
-std::string writeContactSheet(const std::vector<fs::path>& pictures, const fs::path& out,
+SheetSize sheetSize(int count, int width, int height, const SheetLayout& layout) {
+  return planSheet(std::vector<SheetPicture>(static_cast<std::size_t>(std::max(0, count))), width,
+                   height, layout)
+      .size;
+}
+
+std::string writeContactSheet(const std::vector<SheetPicture>& pictures, const fs::path& out,
                               const SheetLayout& layout) {
   if (pictures.empty()) return "no pictures to put on it";
   std::string error;
-  Surface first = load(pictures.front(), error);
+  Surface first = load(pictures.front().file, error);
   if (!first) return error;
-  const SheetSize size = sheetSize(static_cast<int>(pictures.size()), first->w, first->h, layout);
+  const SheetPlan plan = planSheet(pictures, first->w, first->h, layout);
+  const SheetSize& size = plan.size;
   Surface sheet(
       SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32, SDL_PIXELFORMAT_RGBA32));
   if (!sheet) return std::string("cannot make a picture that large: ") + SDL_GetError();
@@ -90,19 +120,25 @@ std::string writeContactSheet(const std::vector<fs::path>& pictures, const fs::p
                SDL_MapRGBA(sheet->format, kBackground[0], kBackground[1], kBackground[2], 255));
 
   const int margin = std::max(0, layout.margin);
+  const int labelScale = std::max(1, layout.labelScale);
   for (std::size_t i = 0; i < pictures.size(); ++i) {
-    Surface picture = i == 0 ? std::move(first) : load(pictures[i], error);
+    Surface picture = i == 0 ? std::move(first) : load(pictures[i].file, error);
     if (!picture) return error;
-    const int column = static_cast<int>(i) % size.columns;
-    const int row = static_cast<int>(i) / size.columns;
+    const int cellLeft = margin + plan.cells[i].column * (size.cellWidth + margin);
+    const int cellTop = margin + plan.cells[i].row * (size.cellHeight + size.labelHeight + margin);
     // Fitted into the cell, keeping its shape.
     const double scale = std::min(static_cast<double>(size.cellWidth) / picture->w,
                                   static_cast<double>(size.cellHeight) / picture->h);
     const int w = std::clamp(static_cast<int>(std::lround(picture->w * scale)), 1, size.cellWidth);
     const int h = std::clamp(static_cast<int>(std::lround(picture->h * scale)), 1, size.cellHeight);
-    const int left = margin + column * (size.cellWidth + margin) + (size.cellWidth - w) / 2;
-    const int top = margin + row * (size.cellHeight + margin) + (size.cellHeight - h) / 2;
-    drawThumbnail(picture.get(), sheet.get(), left, top, w, h);
+    drawThumbnail(picture.get(), sheet.get(), cellLeft + (size.cellWidth - w) / 2,
+                  cellTop + (size.cellHeight - h) / 2, w, h);
+    const int labelTop = cellTop + size.cellHeight + labelScale;
+    BitmapFont::forEachPixel(pictures[i].label, labelScale, size.cellWidth, [&](int x, int y) {
+      std::uint8_t* p = pixelAt(sheet.get(), cellLeft + x, labelTop + y);
+      for (int c = 0; c < 3; ++c) p[c] = kSheetLabelColour[c];
+      p[3] = 255;
+    });
   }
 
   std::error_code ec;

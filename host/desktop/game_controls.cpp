@@ -64,13 +64,21 @@ std::optional<eng::Vec2> GameControls::locate(const std::vector<std::string>& pa
 }
 
 std::string GameControls::shot(const std::string& file) {
+  return takeShot(file, true);
+}
+
+std::string GameControls::frameShot(const std::string& file) {
+  return takeShot(file, false);
+}
+
+std::string GameControls::takeShot(const std::string& file, bool observed) {
   const std::filesystem::path path = shots_ / file;
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
   if (ec) return "cannot make the folder " + path.parent_path().string() + ": " + ec.message();
   if (std::string problem = painter_.savePng(path.string()); !problem.empty()) return problem;
-  eng::log("host: shot %s", path.c_str());
-  if (observer_) observer_->shotTaken(file);
+  eng::logDebug("host: shot %s", path.c_str());
+  if (observed && observer_) observer_->shotTaken(file);
   return {};
 }
 

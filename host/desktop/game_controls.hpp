@@ -27,6 +27,9 @@ class GameControls final : public ScriptTarget {
   void foreground() override;
   std::optional<eng::Vec2> locate(const std::vector<std::string>& path) override;
   std::string shot(const std::string& file) override;
+  // A picture the host takes of its own accord (--shots-every): not an input, so the observer
+  // does not hear of it and a recording does not repeat it.
+  std::string frameShot(const std::string& file);
 
   bool inBackground() const { return background_; }
   const std::filesystem::path& shotsFolder() const { return shots_; }
@@ -41,6 +44,8 @@ class GameControls final : public ScriptTarget {
   std::filesystem::path shots_;
   ControlsObserver* observer_ = nullptr;
   bool background_ = false;
+
+  std::string takeShot(const std::string& file, bool observed);
 };
 
 }  // namespace desktop

@@ -13,6 +13,8 @@ constexpr int kLargestFrame = 16384;
 constexpr int kLargestBanner = 10000;
 // A day of game time: enough for any soak run, small enough to stay exact in frames.
 constexpr double kLongestRun = 86400.0;
+// Three frames at 30 frames a second: a picture every frame would fill a disk, not show a run.
+constexpr double kShortestShotInterval = 0.1;
 
 // Reads one option's value into the options; returns "" or what was wrong with the value.
 using ValueReader = std::function<std::string(const std::string& value, Options& o)>;
@@ -89,6 +91,29 @@ const std::map<std::string, ValueOption>& valueOptions() {
         [](const std::string& v, Options& o) { return readPath(v, o.autoplayDir); }}},
       {"--shots",
        {"a folder", [](const std::string& v, Options& o) { return readPath(v, o.shots); }}},
+      {"--shots-every",
+       {"a game time in seconds",
+        [](const std::string& v, Options& o) -> std::string {
+          const auto s = readDecimal(v);
+          if (!s || *s < kShortestShotInterval || *s > kLongestRun)
+            return "is not a game time in seconds (0.1 to 86400)";
+          o.shotsEvery = *s;
+          return {};
+        }}},
+      {"--gallery",
+       {"a folder", [](const std::string& v, Options& o) { return readPath(v, o.gallery); }}},
+      {"--log-level",
+       {"quiet, normal or verbose",
+        [](const std::string& v, Options& o) -> std::string {
+          static const std::map<std::string, eng::LogVerbosity> levels = {
+              {"quiet", eng::LogVerbosity::Quiet},
+              {"normal", eng::LogVerbosity::Normal},
+              {"verbose", eng::LogVerbosity::Verbose}};
+          const auto level = levels.find(v);
+          if (level == levels.end()) return "is not quiet, normal or verbose";
+          o.logLevel = level->second;
+          return {};
+        }}},
       {"--until",
        {"a game time in seconds",
         [](const std::string& v, Options& o) -> std::string {
@@ -117,7 +142,7 @@ OptionsParse parseOptions(const std::vector<std::string>& args) {
     return out;
   };
   for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
+    const std::string arg = args[i] == "-h" ? std::string("--help") : args[i];
     if (arg.rfind("--", 0) != 0)
       return fail("unexpected argument " + quoteText(arg) + " (try --help)");
     const auto equals = arg.find('=');
@@ -148,6 +173,8 @@ OptionsParse parseOptions(const std::vector<std::string>& args) {
     return fail(
         "--record with --headless needs --script (or --autoplay): headless, nothing "
         "else plays");
+  if (o.shotsEvery && o.shots.empty())
+    return fail("--shots-every needs --shots: the folder the frames go to");
   if (o.record == "-" && o.trace == "-")
     return fail("--record - and --trace - cannot both go to standard output");
   return out;
@@ -165,7 +192,8 @@ std::string usage() {
          "minimising sends it to the background, F12 takes a picture into --shots), or without\n"
          "one.\n"
          "\n"
-         "  --headless             no window: frames run as fast as the machine allows\n"
+         "  --headless             no window: frames run as fast as the machine allows (at 30\n"
+         "                         a second when there is nothing to play)\n"
          "  --size WxH             frame size in pixels (default 1280x720)\n"
          "  --settings PATH        settings file (default: the engine's)\n"
          "  --seed N               seeds the game's random numbers\n"
@@ -183,16 +211,23 @@ std::string usage() {
          "                         standard error, and at the end contact-sheet.png\n"
          "  --autoplay-dir DIR     the segments' folder (default: autoplay next to the program)\n"
          "  --shots DIR            folder for the pictures of a script, F12 and the autoplay\n"
-         "                         (default: the current one); without a script or the\n"
-         "                         autoplay, a frame every second of game time\n"
+         "                         (default: the current one); its parent must exist\n"
+         "  --shots-every SECONDS  also a frame into --shots every SECONDS of game time (not\n"
+         "                         written into a --record recording)\n"
+         "  --gallery DIR          where the dress-up's photos are saved (default: in a window\n"
+         "                         the desktop's picture folder, Pictures/bellhop; headless,\n"
+         "                         --shots, or a temporary folder removed at the end)\n"
          "  --until SECONDS        stops at that game time\n"
+         "  --log-level LEVEL      what reaches the terminal: quiet (only the run's result and\n"
+         "                         what stops it), normal (default: no engine debug lines),\n"
+         "                         verbose (every line); the trace always has every line\n"
          "  --more-apps-url URL    the maker's store page (default " +
          std::string(HostSettings::kDefaultMoreAppsUrl) +
          ")\n"
          "  --rate-url URL         this app's store page (default " +
          std::string(HostSettings::kDefaultRateUrl) +
          ")\n"
-         "  --help                 this text\n"
+         "  -h, --help             this text\n"
          "\n"
          "Exit status: 0 when the run ended normally, 2 for a bad option or script, 1 when the\n"
          "host itself could not run.\n";

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/log.hpp"
+
 namespace desktop {
 
 struct Options {
@@ -28,6 +30,14 @@ struct Options {
   bool autoplay = false;
   std::filesystem::path autoplayDir;
   std::filesystem::path shots;
+  // A frame into --shots every so many seconds of game time; unset takes none.
+  std::optional<double> shotsEvery;
+  // Where "savePhoto" puts the photo. Empty: a window's gallery is the desktop's picture
+  // folder; a headless run keeps its photos in --shots, or in a temporary folder it removes.
+  std::filesystem::path gallery;
+  // How much of the log reaches the terminal (unset: as the engine has it, normal); the trace
+  // has every line.
+  std::optional<eng::LogVerbosity> logLevel;
   // Game time in seconds after which the run stops.
   std::optional<double> until;
   std::string moreAppsUrl;

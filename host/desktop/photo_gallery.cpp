@@ -28,12 +28,15 @@ std::string photoStamp(std::time_t when) {
 }
 
 fs::path saveToGallery(const fs::path& photo, std::time_t when) {
+  return saveToGallery(photo, when, galleryFolder());
+}
+
+fs::path saveToGallery(const fs::path& photo, std::time_t when, const fs::path& folder) {
   std::error_code ec;
   if (!fs::is_regular_file(photo, ec)) {
     eng::log("savePhoto: there is no photo at %s; nothing saved", photo.c_str());
     return {};
   }
-  const fs::path folder = galleryFolder();
   fs::create_directories(folder, ec);
   if (ec) {
     eng::log("savePhoto: cannot make the gallery folder %s: %s", folder.c_str(),
@@ -42,8 +45,7 @@ fs::path saveToGallery(const fs::path& photo, std::time_t when) {
   }
   const std::string stamp = photoStamp(when);
   for (int n = 1; n <= kMostCopiesPerSecond; ++n) {
-    const fs::path target =
-        folder / (stamp + (n == 1 ? "" : "-" + std::to_string(n)) + ".png");
+    const fs::path target = folder / (stamp + (n == 1 ? "" : "-" + std::to_string(n)) + ".png");
     // Never overwrites: a name already taken moves on to the next.
     if (fs::copy_file(photo, target, fs::copy_options::none, ec)) {
       eng::log("savePhoto: saved %s", target.c_str());

@@ -64,7 +64,7 @@ std::string settingsAtStart(const fs::path& file) {
 
 std::vector<std::string> recordingHeader(const RecordingStart& s) {
   const std::string size = std::to_string(s.frameWidth) + "x" + std::to_string(s.frameHeight);
-  std::string replay = "# replay: bellhop --size " + size + " --banner-height " +
+  std::string replay = "# replay: bellhop --headless --size " + size + " --banner-height " +
                        std::to_string(s.bannerHeight) + " --seed " + std::to_string(s.seed);
   if (!s.moreAppsUrl.empty()) replay += " --more-apps-url " + shellWord(s.moreAppsUrl);
   if (!s.rateUrl.empty()) replay += " --rate-url " + shellWord(s.rateUrl);

@@ -1,9 +1,11 @@
 #include "host/desktop/run_loop.hpp"
 
 #include <SDL2/SDL.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -15,12 +17,13 @@
 #include "engine/base/random.hpp"
 #include "engine/render/renderer.hpp"
 #include "host/desktop/autoplay.hpp"
-#include "host/desktop/contact_sheet.hpp"
 #include "host/desktop/frame_painter.hpp"
 #include "host/desktop/game_controls.hpp"
 #include "host/desktop/host_settings.hpp"
 #include "host/desktop/host_stand_in.hpp"
+#include "host/desktop/output_folder.hpp"
 #include "host/desktop/recording_header.hpp"
+#include "host/desktop/run_gallery.hpp"
 #include "host/desktop/script_file.hpp"
 #include "host/desktop/script_sequence.hpp"
 #include "host/desktop/session_recorder.hpp"
@@ -41,6 +44,17 @@ constexpr const char* kViewName = "desktop";
 volatile std::sig_atomic_t g_stopSignal = 0;
 extern "C" void stopOnSignal(int signal) {
   g_stopSignal = signal;
+}
+
+// Without DISPLAY or WAYLAND_DISPLAY there is nothing to open a window on, and probing for one
+// only makes the Wayland client library print its own complaint. A video driver asked for by
+// name (SDL_VIDEODRIVER) is still tried.
+bool mayHaveDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
 }
 
 // Without a display SDL still opens windows, on its invisible offscreen driver.
@@ -79,29 +93,21 @@ class FramePacer {
   std::uint64_t next_ = 0;
 };
 
-// Progress lines go to standard error at once, between the host's log lines.
-void printProgress(const std::string& line) {
+// The run's own lines go to standard error at once, between the host's log lines.
+void printResult(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
 }
 
-// The end of an autoplay, however the run ended: the last step's picture, then the contact
-// sheet of every picture taken. Returns the run's status, 1 if it was 0 and this failed.
-int finishAutoplay(AutoplaySteps& steps, const fs::path& shots, int status) {
-  if (std::string problem = steps.end(); !problem.empty()) {
-    eng::log("bellhop: %s", problem.c_str());
-    return status ? status : 1;
-  }
-  std::vector<fs::path> pictures;
-  for (const std::string& name : steps.pictures()) pictures.push_back(shots / name);
-  const fs::path sheet = shots / "contact-sheet.png";
-  if (std::string problem = writeContactSheet(pictures, sheet); !problem.empty()) {
-    eng::log("bellhop: contact sheet: %s", problem.c_str());
-    return status ? status : 1;
-  }
-  printProgress("contact sheet: " + sheet.string() + " (" + std::to_string(pictures.size()) +
-                " of " + std::to_string(steps.total()) + " steps)");
-  return status;
+// The autoplay's "step I of N" lines: the story of the demo, so on a terminal they are bold
+// among the log lines.
+void printStep(const std::string& line) {
+  static const bool terminal = isatty(STDERR_FILENO) == 1;
+  if (terminal)
+    std::fprintf(stderr, "\033[1m%s\033[0m\n", line.c_str());
+  else
+    std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
 }
 
 bool sameFile(const std::string& a, const fs::path& b) {
@@ -160,6 +166,10 @@ int runGame(const Options& o, const fs::path& assetRoot, std::vector<ScriptFile>
   host.install();
 
   std::unique_ptr<eng::Renderer> renderer;
+  if (window && !mayHaveDisplay()) {
+    eng::log("bellhop: no display here (DISPLAY is not set); running headless instead");
+    window = false;
+  }
   if (window) {
     renderer = eng::Renderer::createWindow("bellhop", o.width, o.height);
     if (renderer && !onRealDisplay()) {
@@ -180,6 +190,9 @@ int runGame(const Options& o, const fs::path& assetRoot, std::vector<ScriptFile>
   engine.setRenderer(std::move(renderer));
   if (window) engine.setAudio(eng::MixerAudio::open(engine.files()));
 
+  RunGallery gallery(window, o.gallery, o.shots);
+  host.setPhotoSaver([&gallery](const fs::path& photo) { gallery.save(photo); });
+
   UrlOpener urls(window);
   engine.setUrlOpener([&](const std::string& url) {
     if (trace) trace->url(url);
@@ -199,13 +212,13 @@ int runGame(const Options& o, const fs::path& assetRoot, std::vector<ScriptFile>
   WindowEvents events(engine, controls);
   const bool scripted = !o.script.empty() || o.autoplay;
   std::optional<AutoplaySteps> steps;
-  if (o.autoplay) steps.emplace(countSteps(scripts), controls, printProgress);
+  // --log-level quiet leaves the steps out: the contact sheet's line is the run's result.
+  const bool quiet = o.logLevel == eng::LogVerbosity::Quiet;
+  if (o.autoplay)
+    steps.emplace(countSteps(scripts), controls,
+                  quiet ? AutoplaySteps::Progress([](const std::string&) {}) : printStep);
   ScriptSequence player(std::move(scripts), controls);
   if (steps) player.setListener([&steps](const Command& c) { return steps->before(c); });
-  if (!o.shots.empty()) {
-    std::error_code ec;
-    fs::create_directories(o.shots, ec);
-  }
 
   eng::Director& director = engine.director();
   // The run's clock: game time, and while the game sits in the background (its clock standing
@@ -225,8 +238,15 @@ int runGame(const Options& o, const fs::path& assetRoot, std::vector<ScriptFile>
   Application app;
   app.applicationDidFinishLaunching();
   if (steps) steps->begin();
-  double nextSecondShot = 1.0;
+  double nextFrameShot = o.shotsEvery.value_or(0);
   FramePacer pacer;
+  // Nothing would ever end a headless run with nothing to play: it waits for the person at
+  // the terminal at the game's own pace, rather than spinning the machine's cores.
+  const bool idle = !window && !scripted && !o.until && !feed;
+  if (idle)
+    printResult(
+        "bellhop: headless with nothing to play (no --script, --autoplay or --until): the game "
+        "runs at 30 frames a second until Ctrl-C; try --autoplay --shots DIR for the demo");
   int status = 0;
   g_stopSignal = 0;
   if (!window) {
@@ -258,12 +278,13 @@ int runGame(const Options& o, const fs::path& assetRoot, std::vector<ScriptFile>
 
     if (!director.stepFrame()) backgroundSeconds += director.animationInterval();
     painter.paint(window && !controls.inBackground());
-    if (!scripted && !o.shots.empty() && director.time() + kEpsilon >= nextSecondShot) {
+    if (o.shotsEvery && director.time() + kEpsilon >= nextFrameShot) {
       char name[32];
       std::snprintf(name, sizeof name, "frame-%06llu.png",
                     static_cast<unsigned long long>(director.frameCount()));
-      controls.shot(name);
-      nextSecondShot += 1.0;
+      if (std::string problem = controls.frameShot(name); !problem.empty())
+        eng::log("bellhop: %s", problem.c_str());
+      nextFrameShot += *o.shotsEvery;
     }
     urls.reap();
     // Once a frame, so a run that dies keeps its trace up to the frame before.
@@ -278,13 +299,13 @@ int runGame(const Options& o, const fs::path& assetRoot, std::vector<ScriptFile>
         break;
       }
     }
-    if (window) pacer.wait(director.animationInterval());
+    if (window || idle) pacer.wait(director.animationInterval());
   }
   if (!window) {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
   }
-  if (steps) status = finishAutoplay(*steps, o.shots, status);
+  if (steps) status = finishAutoplay(*steps, o.shots, status, printResult);
   if (recorder) {
     recorder->finish();
     controls.setObserver(nullptr);
@@ -305,6 +326,19 @@ int runGame(const Options& o, const fs::path& assetRoot, std::vector<ScriptFile>
 }  // namespace
 
 int runDesktop(const Options& o, const fs::path& assetRoot, const WindowEventFeed& feed) {
+  // For this run only: tests run several in one process.
+  struct Verbosity {
+    eng::LogVerbosity before = eng::stderrVerbosity();
+    ~Verbosity() { eng::setStderrVerbosity(before); }
+  } verbosity;
+  if (o.logLevel) eng::setStderrVerbosity(*o.logLevel);
+  for (const auto& [folder, option] : {std::pair{o.shots, "--shots"}, {o.gallery, "--gallery"}}) {
+    if (folder.empty()) continue;
+    if (std::string problem = makeOutputFolder(folder, option); !problem.empty()) {
+      std::fprintf(stderr, "bellhop: %s\n", problem.c_str());
+      return 2;
+    }
+  }
   std::vector<ScriptFile> scripts;
   if (o.autoplay) {
     AutoplayLoad loaded = loadAutoplay(o.autoplayDir);

@@ -1,6 +1,8 @@
 // A job whose scene file lacks a node it needs does not open: every node a job looks up is
 // removed in turn from a copy of its scene file, the job is asked for from the level selection,
 // and the player stays there, told which node is missing, with a selection that still answers.
+// The jobs, their buttons and their scene files come from the jobs table; what each one's build
+// looks up is written out here, a row a job.
 #include <gmock/gmock.h>
 #include <jansson.h>
 
@@ -9,11 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "levels/GamePlaySceneBaking.hpp"
-#include "levels/GamePlaySceneCleaning.hpp"
 #include "levels/GamePlaySceneDressUp.hpp"
-#include "levels/GamePlaySceneReceptionCleaning.hpp"
-#include "levels/GamePlayScenePool.hpp"
+#include "levels/JobScene.hpp"
+#include "levels/Jobs.hpp"
 #include "screens/GamePlaySceneLevelSelection.hpp"
 #include "screens/MainMenu.hpp"
 #include "support/game_flow.hpp"
@@ -22,10 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Job {
+struct Needs {
+  int level;  // the job's row in the jobs table
   const char* name;
-  const char* button;  // on the level selection
-  const char* sceneFile;
   std::vector<std::string> nodes;  // every node its build looks up, in order
   // Nodes under this path stand in another file, included there (the dress-up's girl).
   const char* includedAt = nullptr;
@@ -43,40 +42,35 @@ const std::vector<std::string>* neededNodesOf(eng::Scene* scene) {
 #define GIRL "girl/centerBone"
 #define BODY GIRL "/bodyBone"
 
-const Job kJobs[] = {
-    {"Room",
-     "btn1",
-     "Level1.csb",
+const Needs kNeeds[] = {
+    {1,
+     "Room",
      {"grid",     "grid/btn1", "grid/btn1/item", "grid/btn2", "grid/btn2/item", "grid/btn3", "grid/btn3/item",
       "grid/btn4", "grid/btn4/item", "grid/btn5", "grid/btn5/item", "rub", "dummy", "b1", "b2", "b3", "b4",
       "b5", "b6", "b7", "b8", "itemDrop", "cleanMachine", "spray", "dustTool", "dust1", "hand1", "dust2",
       "hand2", "dust3", "hand3", "dust4", "hand4", "dust5", "hand5", "dustPart", "dustTool1", "mirror1",
       "paint1", "handd1", "paint2", "handd2", "brush", "shadow", "pic"}},
-    {"Reception",
-     "btn2",
-     "Level3.csb",
+    {2,
+     "Reception",
      {"girl",      "girl1",     "boy",       "grid",           "grid/btn1", "grid/btn1/item", "grid/btn2",
       "grid/btn2/item", "grid/btn3", "grid/btn3/item", "grid/btn4", "grid/btn4/item", "grid/btn5",
       "grid/btn5/item", "rub1", "rub2", "dummy", "b1", "b2", "b3", "b4", "b5", "b6", "b7", "b8", "itemDrop",
       "cleanMachine", "spray", "dustTool", "dust1", "hand1", "dust2", "hand2", "dust3", "hand3", "dustPart",
       "dust1part", "paint", "handd1", "handd2", "pen1", "pen2", "paintBrush", "box", "box1", "file1", "key1",
       "file2", "key2", "file3", "key3", "file4", "key4", "book1", "dummyKeys"}},
-    {"Kitchen",
-     "btn3",
-     "Level2.csb",
+    {3,
+     "Kitchen",
      {"bg", "bg/level2Girl", "bg/level2Boy", "tomato", "onion", "door", "Piz", "on", "off", "pizza", "jug",
       "glass1", "glass2", "eatPizza", "eatPizza1", "bowlFront1", "bowlFront2", "dummyGlass", "dummyBoy",
       "dummyGirl"}},
-    {"Pool",
-     "btn4",
-     "Level4.csb",
+    {4,
+     "Pool",
      {"girl",   "dummy",  "go1",    "go2",        "go3",       "go4",   "go5",       "go6",   "go7",
       "go8",    "go9",    "go10",   "itemDrop",   "tire",      "ball1", "ball2",     "dummy1", "paintBrush",
       "waterWipe", "wiper", "brush", "waterLayer", "dust1",    "dustPart1", "dust2", "dustPart2", "dust3",
       "dustPart3", "paint1", "paint2", "hand1",    "hand2",     "hand3", "handd1",    "handd2"}},
-    {"DressUp",
-     "btn5",
-     "Level5.csb",
+    {5,
+     "DressUp",
      {"girl", GIRL, BODY, BODY "/upperDressBone", BODY "/upperDressBone/upperDress", GIRL "/faceBone",
       GIRL "/faceBone/hairBone", GIRL "/faceBone/hairBone/cap", BODY "/necklessBone", BODY "/necklessBone/Sprite_1",
       BODY "/leftSholderBone", BODY "/leftSholderBone/leftHandBone", BODY "/leftSholderBone/leftHandBone/braslet",
@@ -90,24 +84,37 @@ const Job kJobs[] = {
      "Girl_Level5.csb"},
 };
 
+const Needs* needsOf(const Job& job) {
+  for (const Needs& needs : kNeeds)
+    if (needs.level == job.level) return &needs;
+  return nullptr;
+}
+
 struct Case {
   const Job* job;
+  const Needs* needs;
   std::string node;  // empty: the scene file itself is cut short
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.job->name << " without " << (c.node.empty() ? "its end" : c.node); }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.needs->name << " without " << (c.node.empty() ? "its end" : c.node);
+}
 
+// Every needed node of every job of the table that has its row here (the one that has none is
+// reported by TheTableNamesEveryNodeEachJobLooksUp).
 std::vector<Case> everyCase() {
   std::vector<Case> cases;
-  for (const Job& job : kJobs) {
-    for (const std::string& node : job.nodes) cases.push_back({&job, node});
-    cases.push_back({&job, ""});
+  for (const Job& job : jobs::all()) {
+    const Needs* needs = needsOf(job);
+    if (!needs) continue;
+    for (const std::string& node : needs->nodes) cases.push_back({&job, needs, node});
+    cases.push_back({&job, needs, ""});
   }
   return cases;
 }
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-  std::string name = std::string(info.param.job->name) + "_";
+  std::string name = std::string(info.param.needs->name) + "_";
   if (info.param.node.empty()) return name + "TruncatedFile";
   for (char c : info.param.node) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
   return name;
@@ -180,19 +187,19 @@ class DamagedJobTest : public testing_support::GameFlowTest, public ::testing::W
 };
 
 TEST_F(DamagedJobTest, TheTableNamesEveryNodeEachJobLooksUp) {
-  for (const Job& job : kJobs) {
+  for (const Job& job : jobs::all()) {
     SCOPED_TRACE(job.name);
+    const Needs* needs = needsOf(job);
+    ASSERT_NE(needs, nullptr) << "the job has its row in kNeeds";
     ASSERT_TRUE(toSelection());
     tapNode(named(job.button));
     stepUntil(director().time() + 1.0);
     const std::vector<std::string>* needed = neededNodesOf(director().runningScene());
     ASSERT_NE(needed, nullptr) << "the job opens";
-    if (auto* frameJob = screen<JobScene>()) {
-      EXPECT_EQ(frameJob->sceneFile(), std::string(job.sceneFile));
-    }
-    EXPECT_EQ(*needed, job.nodes);
+    EXPECT_EQ(*needed, needs->nodes);
     EXPECT_EQ(logCount("missing"), 0);
   }
+  EXPECT_EQ(std::size(kNeeds), jobs::all().size()) << "a row here for a job the table does not have";
 }
 
 class DamagedJobCase : public DamagedJobTest {};
@@ -200,9 +207,9 @@ class DamagedJobCase : public DamagedJobTest {};
 TEST_P(DamagedJobCase, DoesNotOpenAndTheSelectionStillAnswers) {
   const Case& c = GetParam();
   // A node of an included file is removed from that file.
-  const bool included = c.job->includedAt && c.node.rfind(c.job->includedAt, 0) == 0;
-  const std::string damagedFile = included ? c.job->includedFile : c.job->sceneFile;
-  const std::string removed = included ? c.node.substr(std::string(c.job->includedAt).size()) : c.node;
+  const bool included = c.needs->includedAt && c.node.rfind(c.needs->includedAt, 0) == 0;
+  const std::string damagedFile = included ? c.needs->includedFile : c.job->sceneFile;
+  const std::string removed = included ? c.node.substr(std::string(c.needs->includedAt).size()) : c.node;
   std::string text = shippedText(damagedFile);
   if (c.node.empty()) {
     text.resize(text.size() / 2);

@@ -1,5 +1,7 @@
-// Every route between screens, each followed by a touch in the screen it reached: a screen that
-// comes up but no longer answers is the worst fault a child can meet.
+// Every route between screens, each followed by a touch in the screen it reached and what the
+// player then hears or sees: a screen that comes up but no longer answers is the worst fault a
+// child can meet. The jobs' routes (the level selection's buttons, next and home) are made from
+// the jobs table, with a row here for each job: how to wait for it and how it answers.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +14,7 @@
 #include "levels/GamePlaySceneDressUp.hpp"
 #include "levels/GamePlaySceneReceptionCleaning.hpp"
 #include "levels/GamePlayScenePool.hpp"
+#include "levels/Jobs.hpp"
 #include "screens/GamePlaySceneLevelSelection.hpp"
 #include "screens/MainMenu.hpp"
 #include "support/game_flow.hpp"
@@ -26,7 +29,7 @@ struct Step {
 };
 
 struct Route {
-  const char* name;
+  std::string name;
   std::vector<Step> steps;
 };
 
@@ -51,6 +54,11 @@ class RouteTest : public testing_support::GameFlowTest, public ::testing::WithPa
   int effectsHeard(const std::string& file) {
     int n = 0;
     for (const auto& e : audio().playedEffects()) n += e.file == file;
+    return n;
+  }
+  int effectsHeardStartingWith(const std::string& prefix) {
+    int n = 0;
+    for (const auto& e : audio().playedEffects()) n += e.file.rfind(prefix, 0) == 0;
     return n;
   }
 
@@ -112,111 +120,158 @@ Step waitSeconds(double seconds) {
   return {"wait", [seconds](RouteTest& t) { t.waitFor(seconds); }};
 }
 
-// A job's first step answers: the bin's slot takes the touch and stops being ready.
-template <class Job>
-Step binSlotAnswers(const char* jobName) {
-  return {std::string(jobName) + ": the bin slot answers", [](RouteTest& t) {
-            auto* job = t.screen<Job>();
+Step quits() {
+  return {"the game quits", [](RouteTest& t) { EXPECT_TRUE(t.director().hasEnded()); }};
+}
+
+// A tap on `node` is heard: the selection sound once more.
+void expectTapHeard(RouteTest& t, eng::Node* node) {
+  ASSERT_NE(node, nullptr);
+  const int before = t.effectsHeard("sounds/selection.mp3");
+  t.tapNode(node);
+  t.waitFor(0.1);
+  EXPECT_EQ(t.effectsHeard("sounds/selection.mp3"), before + 1) << "the tap is not heard";
+}
+
+// A button of the screen on stage.
+Step tapHeard(const std::string& name) {
+  return {"tap " + name + ", heard", [name](RouteTest& t) { expectTapHeard(t, t.named(name)); }};
+}
+
+// A part of the job on stage, by its path in the job's scene file: the first thing a child can
+// take (the pizza's tomato, the pool's litter) is heard when it is taken.
+Step partHeard(const char* jobName, const std::string& path) {
+  return {std::string(jobName) + ": " + path + " answers", [path](RouteTest& t) {
+            auto* job = t.screen<JobScene>();
             ASSERT_NE(job, nullptr);
-            ASSERT_TRUE(job->isSlotReady(1));
-            t.tapNode(job->root()->getChildByPath("grid/btn1"));
-            EXPECT_FALSE(job->isSlotReady(1));
-          }};
-}
-const auto roomAnswers = [] { return binSlotAnswers<GamePlaySceneCleaning>("the room"); };
-const auto receptionAnswers = [] { return binSlotAnswers<GamePlaySceneReceptionCleaning>("the reception desk"); };
-
-// The pizza's first step answers: the tomato is picked up (and, let go, goes home).
-Step kitchenAnswers() {
-  return {"the kitchen's tomato answers", [](RouteTest& t) {
-            auto* kitchen = t.screen<GamePlaySceneBaking>();
-            ASSERT_NE(kitchen, nullptr);
-            ASSERT_TRUE(kitchen->isReady(GamePlaySceneBaking::Tomato));
-            const int before = t.effectsHeard("sounds/selection.mp3");
-            t.tapNode(kitchen->root()->getChildByName("tomato"));
-            EXPECT_EQ(t.effectsHeard("sounds/selection.mp3"), before + 1);
-            EXPECT_TRUE(kitchen->isReady(GamePlaySceneBaking::Tomato));
+            expectTapHeard(t, job->root()->getChildByPath(path));
           }};
 }
 
-// The pool's first step answers: a piece of litter is picked up.
-Step poolAnswers() {
-  return {"the pool's litter answers", [](RouteTest& t) {
-            auto* pool = t.screen<GamePlayScenePool>();
-            ASSERT_NE(pool, nullptr);
-            ASSERT_TRUE(pool->isLitterReady(0));
-            const int before = t.effectsHeard("sounds/selection.mp3");
-            t.tapNode(pool->root()->getChildByName("go1"));
-            EXPECT_EQ(t.effectsHeard("sounds/selection.mp3"), before + 1);
+// A job's panel answers: its bin slot is heard, and the bin comes in with its sound.
+Step binSlotAnswers(const char* jobName) {
+  return {std::string(jobName) + ": the bin slot answers", [jobName](RouteTest& t) {
+            const int bins = t.effectsHeard("sounds/bin.mp3");
+            partHeard(jobName, "grid/btn1").run(t);
+            if (t.HasFailure()) return;
+            t.waitFor(2.3);  // "binIn", then the bin's sound
+            EXPECT_EQ(t.effectsHeard("sounds/bin.mp3"), bins + 1) << "the bin does not come";
           }};
 }
 
-// The dress-up's wardrobe answers once it is in: a category button arms the icons.
+// The dress-up's wardrobe answers once it is in: a category shows its own icons only, and one of
+// them is put on her with an apply sound.
 Step wardrobeAnswers() {
   return {"the dress-up's wardrobe answers", [](RouteTest& t) {
             auto* dressUp = t.screen<GamePlaySceneDressUp>();
             ASSERT_NE(dressUp, nullptr);
             t.waitFor(3.2);  // the wardrobe comes in
-            t.tapNode(dressUp->root()->getChildByName("btn1"));
-            EXPECT_TRUE(dressUp->isItemChoiceArmed());
+            t.tapNode(dressUp->root()->getChildByName("btn2"));
+            eng::Sprite* headwear = dressUp->icon(1, 0, 0);
+            EXPECT_TRUE(headwear->isVisible()) << "the headwear shows";
+            EXPECT_FALSE(dressUp->icon(0, 0, 0)->isVisible()) << "the dresses give way";
+            t.waitFor(0.6);  // the category's lock
+            const int applied = t.effectsHeardStartingWith("sounds/DressUpApply/");
+            t.tapNode(headwear);
+            EXPECT_EQ(t.effectsHeardStartingWith("sounds/DressUpApply/"), applied + 1) << "it is not put on";
           }};
 }
 
-Step quits() {
-  return {"the game quits", [](RouteTest& t) { EXPECT_TRUE(t.director().hasEnded()); }};
+// ---- the jobs, from the jobs table --------------------------------------------------------------
+
+// What this file knows of each job of the table: its screen, how long its opening takes, and how
+// it answers the player once it is open.
+struct JobRow {
+  int level;
+  const char* name;  // in route names
+  Step arrive;
+  Step answers;
+};
+
+const JobRow kJobRows[] = {
+    {1, "Room", arrive<GamePlaySceneCleaning>("the room", 4.5), binSlotAnswers("the room")},
+    {2, "Reception", arrive<GamePlaySceneReceptionCleaning>("the reception desk", 4.5),
+     binSlotAnswers("the reception desk")},
+    {3, "Kitchen", arrive<GamePlaySceneBaking>("the kitchen", 2.5), partHeard("the kitchen", "tomato")},
+    {4, "Pool", arrive<GamePlayScenePool>("the pool", 4.0), partHeard("the pool", "go1")},
+    {5, "DressUp", arrive<GamePlaySceneDressUp>("the dress-up", 0.0), wardrobeAnswers()},
+};
+
+const JobRow* rowOf(int level) {
+  for (const JobRow& row : kJobRows)
+    if (row.level == level) return &row;
+  return nullptr;
 }
 
 const auto toSelection = arrive<GamePlaySceneLevelSelection>("the level selection", 2.0);
 const auto toMenu = arrive<MainMenu>("the main menu", 2.5);
-const auto toRoom = arrive<GamePlaySceneCleaning>("the room", 4.5);
-const auto toReception = arrive<GamePlaySceneReceptionCleaning>("the reception desk", 4.5);
-const auto toKitchen = arrive<GamePlaySceneBaking>("the kitchen", 2.5);
-const auto toPool = arrive<GamePlayScenePool>("the pool", 4.0);
-const auto toDressUp = arrive<GamePlaySceneDressUp>("the dress-up", 0.0);
 
 std::vector<Step> then(std::vector<Step> a, const std::vector<Step>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
 
-const std::vector<Step> kToRoom = {launchToMenu(), tapOn("play"), toSelection, tapOn("btn1"), toRoom};
-const std::vector<Step> kToReception = {launchToMenu(), tapOn("play"), toSelection, tapOn("btn2"), toReception};
-const std::vector<Step> kToKitchen = {launchToMenu(), tapOn("play"), toSelection, tapOn("btn3"), toKitchen};
-const std::vector<Step> kToPool = {launchToMenu(), tapOn("play"), toSelection, tapOn("btn4"), toPool};
-const std::vector<Step> kToDressUp = {launchToMenu(), tapOn("play"), toSelection, tapOn("btn5"), toDressUp};
+// From the launch through the level selection into the job.
+std::vector<Step> toJob(const Job& job) {
+  return {launchToMenu(), tapOn("play"), toSelection, tapOn(job.button), rowOf(job.level)->arrive};
+}
 
-const Route kRoutes[] = {
-    {"MenuToSelection", {launchToMenu(), tapOn("play"), toSelection, tapOn("btn1"), toRoom, roomAnswers()}},
-    {"SelectionHomeToMenu", {launchToMenu(), tapOn("play"), toSelection, tapOn("home"), toMenu, tapOn("play"),
-                             toSelection, tapOn("btn1"), toRoom}},
-    {"RoomHomeToMenuThenPlay",
-     then(kToRoom, {tapOn("home"), toMenu, tapOn("play"), toSelection, tapOn("btn1"), toRoom, roomAnswers()})},
-    {"RoomHomeToMenuThenBackKey",
-     then(kToRoom, {tapOn("home"), toMenu, pressBack(), exitConfirmation(true), tapOn("no"), waitSeconds(0.6),
-                    exitConfirmation(false), tapOn("play"), toSelection})},
-    {"RoomNextToReception", then(kToRoom, {tapOn("next"), toReception, receptionAnswers()})},
-    {"SelectionToReception", then(kToReception, {receptionAnswers()})},
-    {"ReceptionHomeToMenuThenPlay",
-     then(kToReception, {tapOn("home"), toMenu, tapOn("play"), toSelection, tapOn("btn2"), toReception,
-                         receptionAnswers()})},
-    {"ReceptionNextToKitchen", then(kToReception, {tapOn("next"), toKitchen, kitchenAnswers()})},
-    {"SelectionToKitchen", then(kToKitchen, {kitchenAnswers()})},
-    {"KitchenHomeToMenuThenPlay", then(kToKitchen, {tapOn("home"), toMenu, tapOn("play"), toSelection,
-                                                    tapOn("btn3"), toKitchen, kitchenAnswers()})},
-    {"KitchenNextToPool", then(kToKitchen, {tapOn("next"), toPool, poolAnswers()})},
-    {"SelectionToPool", then(kToPool, {poolAnswers()})},
-    {"PoolHomeToMenuThenPlay",
-     then(kToPool, {tapOn("home"), toMenu, tapOn("play"), toSelection, tapOn("btn4"), toPool, poolAnswers()})},
-    {"PoolNextToDressUp", then(kToPool, {tapOn("next"), toDressUp, wardrobeAnswers()})},
-    {"SelectionToDressUp", then(kToDressUp, {wardrobeAnswers()})},
-    {"DressUpHomeToSelectionThenDressUp",
-     then(kToDressUp, {tapOn("home"), toSelection, tapOn("btn5"), toDressUp, wardrobeAnswers()})},
-    {"ExitConfirmationNoToMenu", {launchToMenu(), pressBack(), exitConfirmation(true), tapOn("no"),
-                                  waitSeconds(0.6), exitConfirmation(false), tapOn("play"), toSelection}},
-    {"ExitConfirmationBackToMenu", {launchToMenu(), pressBack(), exitConfirmation(true), pressBack(),
-                                    exitConfirmation(false), tapOn("play"), toSelection}},
-    {"ExitConfirmationYesQuits", {launchToMenu(), pressBack(), exitConfirmation(true), tapOn("yes"), quits()}},
-};
+// The level selection answers: its first job's button is heard and opens that job.
+std::vector<Step> selectionAnswers() {
+  const Job& first = jobs::all().front();
+  return {tapHeard(first.button), rowOf(first.level)->arrive};
+}
+
+// Each job: opened from the level selection; its next button to the next job; its home button
+// to its front screen, from which the same job is opened again.
+std::vector<Route> jobRoutes() {
+  std::vector<Route> routes;
+  for (const Job& job : jobs::all()) {
+    const JobRow* row = rowOf(job.level);
+    if (!row) {
+      routes.push_back({"Level" + std::to_string(job.level) + "HasARowHere",
+                        {{"a row in kJobRows", [&job](RouteTest&) { ADD_FAILURE() << job.name << " has no row"; }}}});
+      continue;
+    }
+    const std::string name = row->name;
+    routes.push_back({"SelectionTo" + name, then(toJob(job), {row->answers})});
+    if (job.next != 0) {
+      const JobRow* next = rowOf(job.next);
+      if (!next) continue;  // reported by that job's own route
+      routes.push_back({name + "NextTo" + next->name, then(toJob(job), {tapOn("next"), next->arrive, next->answers})});
+    }
+    if (job.home == FrontScreen::MainMenu) {
+      routes.push_back({name + "HomeToMenuThenPlay", then(toJob(job), {tapOn("home"), toMenu, tapOn("play"), toSelection,
+                                                                        tapOn(job.button), row->arrive, row->answers})});
+    } else {
+      routes.push_back({name + "HomeToSelectionThenAgain",
+                        then(toJob(job), {tapOn("home"), toSelection, tapOn(job.button), row->arrive, row->answers})});
+    }
+  }
+  return routes;
+}
+
+// ---- the front end ----------------------------------------------------------------------------
+
+std::vector<Route> frontEndRoutes() {
+  const Job& first = jobs::all().front();
+  return {
+      {"SelectionHomeToMenu", then({launchToMenu(), tapOn("play"), toSelection, tapOn("home"), toMenu, tapOn("play"),
+                                    toSelection},
+                                   then(selectionAnswers(), {rowOf(first.level)->answers}))},
+      {"RoomHomeToMenuThenBackKey",
+       then(toJob(first), then({tapOn("home"), toMenu, pressBack(), exitConfirmation(true), tapOn("no"), waitSeconds(0.6),
+                                exitConfirmation(false), tapOn("play"), toSelection},
+                               selectionAnswers()))},
+      {"ExitConfirmationNoToMenu", then({launchToMenu(), pressBack(), exitConfirmation(true), tapOn("no"),
+                                         waitSeconds(0.6), exitConfirmation(false), tapOn("play"), toSelection},
+                                        selectionAnswers())},
+      {"ExitConfirmationBackToMenu", then({launchToMenu(), pressBack(), exitConfirmation(true), pressBack(),
+                                           exitConfirmation(false), tapOn("play"), toSelection},
+                                          selectionAnswers())},
+      {"ExitConfirmationYesQuits", {launchToMenu(), pressBack(), exitConfirmation(true), tapOn("yes"), quits()}},
+  };
+}
 
 TEST_P(RouteTest, TheScreenReachedAnswers) {
   for (const Step& step : GetParam().steps) {
@@ -227,7 +282,39 @@ TEST_P(RouteTest, TheScreenReachedAnswers) {
   EXPECT_EQ(logCount("missing"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryRoute, RouteTest, ::testing::ValuesIn(kRoutes),
-                         [](const ::testing::TestParamInfo<Route>& info) { return std::string(info.param.name); });
+std::string routeName(const ::testing::TestParamInfo<Route>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(EveryJob, RouteTest, ::testing::ValuesIn(jobRoutes()), routeName);
+INSTANTIATE_TEST_SUITE_P(EveryRoute, RouteTest, ::testing::ValuesIn(frontEndRoutes()), routeName);
+
+// The table is the game's chain: room, reception desk, pizza, pool, dress-up, each behind its
+// button, each with its own scene file, each next button to the one after, and home to the main
+// menu but from the dress-up, whose home is the level selection. (The classes are checked by the
+// routes above: each button must bring up the screen its row here names.)
+TEST(JobsTable, IsTheChainOfTheGame) {
+  struct Expected {
+    int level;
+    const char* button;
+    const char* sceneFile;
+    int next;
+    FrontScreen home;
+  };
+  const Expected expected[] = {
+      {1, "btn1", "Level1.csb", 2, FrontScreen::MainMenu},      {2, "btn2", "Level3.csb", 3, FrontScreen::MainMenu},
+      {3, "btn3", "Level2.csb", 4, FrontScreen::MainMenu},      {4, "btn4", "Level4.csb", 5, FrontScreen::MainMenu},
+      {5, "btn5", "Level5.csb", 0, FrontScreen::LevelSelection},
+  };
+  ASSERT_EQ(jobs::all().size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    const Job& job = jobs::all()[i];
+    SCOPED_TRACE(job.name);
+    EXPECT_EQ(job.level, expected[i].level);
+    EXPECT_STREQ(job.button, expected[i].button);
+    EXPECT_STREQ(job.sceneFile, expected[i].sceneFile);
+    EXPECT_EQ(job.next, expected[i].next);
+    EXPECT_EQ(job.home, expected[i].home);
+    EXPECT_NE(rowOf(job.level), nullptr) << "its routes have a row in kJobRows";
+  }
+}
 
 }  // namespace

@@ -2,60 +2,29 @@
 // and counting steps with a picture each. Against a target that only records.
 #include "host/desktop/autoplay.hpp"
 
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <map>
-#include <sstream>
 
 #include "host/desktop/script_parser.hpp"
 #include "host/desktop/script_sequence.hpp"
+#include "support/recording_target.hpp"
+#include "support/test_dirs.hpp"
 
 namespace fs = std::filesystem;
 using testing::ElementsAre;
 
 namespace {
 
-class RecordingTarget : public desktop::ScriptTarget {
- public:
-  int frame = 0;
-  std::vector<std::string> calls;  // "frame:what"
-  std::map<std::string, eng::Vec2> nodes;
-  std::string shotProblem;
-
-  void touch(eng::TouchPhase phase, eng::Vec2 p) override {
-    static const char* names[] = {"began", "moved", "ended", "cancelled"};
-    std::ostringstream s;
-    s << names[static_cast<int>(phase)] << " " << p.x << "," << p.y;
-    record(s.str());
-  }
-  void key(eng::KeyCode) override { record("key"); }
-  void hostMessage(const std::string& json) override { record("host " + json); }
-  void background() override { record("background"); }
-  void foreground() override { record("foreground"); }
-  std::optional<eng::Vec2> locate(const std::vector<std::string>& path) override {
-    const auto found = nodes.find(path.front());
-    if (found == nodes.end()) return std::nullopt;
-    return found->second;
-  }
-  std::string shot(const std::string& file) override {
-    record("shot " + file);
-    return shotProblem;
-  }
-  void record(const std::string& what) { calls.push_back(std::to_string(frame) + ":" + what); }
-};
+using testing_support::RecordingTarget;
 
 class AutoplayTest : public testing::Test {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("BELLHOP_TEST_TMP");
-    dir =
-        fs::path(base && *base ? base : "/tmp/bellhop-host-test") /
-        ("Autoplay." + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = testing_support::freshTestDir();
   }
   void write(const std::string& name, const std::string& text) {
     fs::create_directories((dir / name).parent_path());
@@ -160,8 +129,17 @@ TEST_F(AutoplayTest, InputCommandsAreSteps) {
   std::string kinds;
   for (const auto& c : parsed.commands) kinds += desktop::isStep(c) ? 'S' : '-';
   EXPECT_EQ(kinds, "-SSSSSSSSS----");
-  EXPECT_EQ(desktop::countSteps({{"a", parsed.commands}, {"b", parsed.commands}}), 19);
-  EXPECT_EQ(desktop::countSteps({}), 1) << "the start is a step";
+  EXPECT_EQ(desktop::countSteps({{"a", parsed.commands}, {"b", parsed.commands}}).total(), 19);
+  EXPECT_EQ(desktop::countSteps({}).total(), 1) << "the start is a step";
+}
+
+TEST_F(AutoplayTest, EveryStepKnowsItsSegment) {
+  const auto count = desktop::countSteps({segment("dir/01-front-end.script", "wait 1\ntap 1,1\n"),
+                                          segment("dir/02-none.script", "wait 1\nhost {}\n"),
+                                          segment("dir/03-room.script", "key back\ntap 2,2\n")});
+  EXPECT_THAT(count.segments, ElementsAre("01-front-end", "01-front-end", "03-room", "03-room"))
+      << "the start is the first segment's; a segment without input has no step";
+  EXPECT_THAT(desktop::countSteps({}).segments, ElementsAre(""));
 }
 
 TEST_F(AutoplayTest, AStepSaysItsCommentElseItsText) {
@@ -184,11 +162,49 @@ TEST_F(AutoplayTest, EachStepsPictureIsTakenJustBeforeTheNextStep) {
   EXPECT_THAT(
       target.calls,
       ElementsAre("30:shot step-001.png", "30:began 1,1", "30:ended 1,1", "45:shot step-002.png",
-                  "45:key", "51:shot mine.png", "51:shot step-003.png", "51:began 2,2",
+                  "45:key back", "51:shot mine.png", "51:shot step-003.png", "51:began 2,2",
                   "51:shot step-004.png", "51:moved 3,3", "51:shot step-005.png", "51:ended 3,3",
                   "54:shot step-006.png"));
   EXPECT_THAT(steps->pictures(), ElementsAre("step-001.png", "step-002.png", "step-003.png",
                                              "step-004.png", "step-005.png", "step-006.png"));
+  EXPECT_EQ(steps->segmentOf(1), "01-a");
+  EXPECT_EQ(steps->segmentOf(2), "01-a");
+  EXPECT_EQ(steps->segmentOf(3), "02-b");
+  EXPECT_EQ(steps->segmentOf(6), "02-b");
+  EXPECT_EQ(steps->segmentOf(7), "");
+}
+
+TEST_F(AutoplayTest, TheSheetLabelsEveryStepAndStartsEachSegmentOnARow) {
+  target.pictureFolder = dir;
+  play({segment("01-a.script", "tap 1,1\n"), segment("02-b.script", "tap 1,1\ntap 2,2\ntap 3,3\n")});
+  ASSERT_EQ(desktop::finishAutoplay(*steps, dir, 0,
+                                    [this](const std::string& line) { progress.push_back(line); }),
+            0);
+  const fs::path sheetFile = dir / "contact-sheet.png";
+  EXPECT_EQ(progress.back(), "contact sheet: " + sheetFile.string() + " (5 of 5 steps)");
+  SDL_Surface* read = IMG_Load(sheetFile.c_str());
+  ASSERT_NE(read, nullptr) << IMG_GetError();
+  SDL_Surface* sheet = SDL_ConvertSurfaceFormat(read, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(read);
+  // Steps 1 and 2 are 01-a's, 3 to 5 02-b's: two rows of three 40 × 20 cells (the pictures are
+  // smaller than a thumbnail), each with a label strip of (8 + 2) × 2 pixels, 8 pixels apart.
+  EXPECT_EQ(sheet->w, 3 * 40 + 4 * 8);
+  EXPECT_EQ(sheet->h, 2 * (20 + 20) + 3 * 8);
+  const auto labelPixels = [&](int x0, int y0) {
+    int n = 0;
+    for (int y = y0; y < y0 + 20; ++y)
+      for (int x = x0; x < x0 + 40; ++x) {
+        const auto* p = static_cast<const std::uint8_t*>(sheet->pixels) + y * sheet->pitch + x * 4;
+        n += p[0] == 236 && p[1] == 236 && p[2] == 228;
+      }
+    return n;
+  };
+  EXPECT_GT(labelPixels(8, 8 + 20), 0) << "step 1's label";
+  EXPECT_GT(labelPixels(8 + 48, 8 + 20), 0) << "step 2's label";
+  EXPECT_EQ(labelPixels(8 + 96, 8 + 20), 0) << "01-a has no third step: its row stays empty";
+  EXPECT_GT(labelPixels(8, 8 + 48 + 20), 0) << "step 3 starts 02-b's row";
+  EXPECT_GT(labelPixels(8 + 96, 8 + 48 + 20), 0) << "step 5";
+  SDL_FreeSurface(sheet);
 }
 
 TEST_F(AutoplayTest, WithoutInputTheStartIsTheOnlyStep) {

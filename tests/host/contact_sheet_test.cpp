@@ -1,5 +1,6 @@
 // The contact sheet, composed from small generated PNGs: its size, where each thumbnail goes,
-// and that a thumbnail shows its picture's colours.
+// that a thumbnail shows its picture's colours, the labels under the thumbnails and the groups
+// that start new rows.
 #include "host/desktop/contact_sheet.hpp"
 
 #include <SDL2/SDL.h>
@@ -7,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
+#include <set>
+
+#include "host/desktop/bitmap_font.hpp"
+#include "support/test_dirs.hpp"
 
 namespace fs = std::filesystem;
 using desktop::SheetLayout;
@@ -15,16 +19,12 @@ using desktop::SheetLayout;
 namespace {
 
 using Rgb = std::array<int, 3>;
+const Rgb kLabel{236, 236, 228};
 
 class ContactSheetTest : public testing::Test {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("BELLHOP_TEST_TMP");
-    dir = fs::path(base && *base ? base : "/tmp/bellhop-host-test") /
-          ("ContactSheet." +
-           std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = testing_support::freshTestDir();
   }
   void TearDown() override {
     if (sheet) SDL_FreeSurface(sheet);
@@ -46,7 +46,12 @@ class ContactSheetTest : public testing::Test {
   }
 
   // Writes the sheet and reads it back.
-  std::string compose(const std::vector<fs::path>& pictures, const SheetLayout& layout) {
+  std::string compose(const std::vector<fs::path>& files, const SheetLayout& layout) {
+    std::vector<desktop::SheetPicture> pictures;
+    for (const fs::path& file : files) pictures.push_back({file, "", ""});
+    return compose(pictures, layout);
+  }
+  std::string compose(const std::vector<desktop::SheetPicture>& pictures, const SheetLayout& layout) {
     const std::string problem = desktop::writeContactSheet(pictures, dir / "sheet.png", layout);
     if (!problem.empty()) return problem;
     SDL_Surface* read = IMG_Load((dir / "sheet.png").c_str());
@@ -55,6 +60,14 @@ class ContactSheetTest : public testing::Test {
     sheet = SDL_ConvertSurfaceFormat(read, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(read);
     return {};
+  }
+
+  // Pixels of the label colour in the rectangle [x0, x1) × [y0, y1).
+  int labelPixels(int x0, int y0, int x1, int y1) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += at(x, y) == kLabel;
+    return n;
   }
 
   Rgb at(int x, int y) const {
@@ -134,6 +147,116 @@ TEST_F(ContactSheetTest, APictureOfAnotherShapeIsFittedInAndCentred) {
   EXPECT_EQ(at(10, 5), kRed);
 }
 
+TEST_F(ContactSheetTest, EachLabelIsWrittenOnTheStripUnderItsThumbnail) {
+  const std::vector<desktop::SheetPicture> pictures = {
+      {picture("1.png", 40, 20, kRed), "1", ""},
+      {picture("2.png", 40, 20, kGreen), "2", ""},
+      {picture("3.png", 40, 20, kBlue), "10", ""}};
+  ASSERT_EQ(compose(pictures, {20, 2, 5, 1}), "");
+  // 20 × 10 thumbnails, each with a strip of (8 + 2) × 1 pixels under it.
+  ASSERT_EQ(sheet->w, 3 * 20 + 4 * 2);
+  ASSERT_EQ(sheet->h, 10 + 10 + 2 * 2);
+  EXPECT_EQ(at(12, 7), kRed) << "the thumbnail stays where it was";
+  // The labels start one pixel under the thumbnails (y 12 + 1), at the cells' left edges.
+  // "1": ..#.. / .##.. / ..#.. ×4 / .###. / ....., 10 pixels.
+  EXPECT_EQ(labelPixels(2, 12, 22, 22), 10);
+  EXPECT_EQ(at(2 + 2, 13), kLabel);
+  EXPECT_EQ(at(2 + 1, 13), kSheetBackground);
+  EXPECT_EQ(at(2 + 1, 14), kLabel);
+  EXPECT_EQ(at(2 + 3, 19), kLabel);
+  EXPECT_EQ(at(2 + 2, 20), kSheetBackground) << "the row under the glyph";
+  EXPECT_EQ(labelPixels(0, 0, sheet->w, 12), 0) << "nothing of a label on the thumbnails";
+  // "2" in the second cell: .###. on top.
+  EXPECT_EQ(at(24 + 1, 13), kLabel);
+  EXPECT_EQ(at(24, 13), kSheetBackground);
+  // "10": the 0 six pixels on, its middle row #.#.#.
+  EXPECT_EQ(at(46 + 6, 16), kLabel);
+  EXPECT_EQ(at(46 + 7, 16), kSheetBackground);
+  EXPECT_EQ(at(46 + 8, 16), kLabel);
+  EXPECT_EQ(at(46 + 10, 16), kLabel);
+}
+
+TEST_F(ContactSheetTest, ALabelIsScaledAndCutAtItsCell) {
+  const std::vector<desktop::SheetPicture> pictures = {
+      {picture("1.png", 40, 20, kRed), "1", ""}, {picture("2.png", 40, 20, kGreen), "", ""}};
+  ASSERT_EQ(compose(pictures, {20, 2, 5, 2}), "");
+  ASSERT_EQ(sheet->h, 10 + 20 + 2 * 2) << "a strip of (8 + 2) × 2 pixels";
+  // The "1" two pixels under the thumbnail, each of its pixels 2 × 2.
+  EXPECT_EQ(labelPixels(2, 12, 22, 32), 4 * 10);
+  EXPECT_EQ(at(2 + 4, 14), kLabel);
+  EXPECT_EQ(at(2 + 5, 15), kLabel);
+  EXPECT_EQ(at(2 + 3, 14), kSheetBackground);
+  EXPECT_EQ(labelPixels(24, 12, 44, 32), 0) << "a picture without a label";
+
+  // 20 pixels take three glyphs of 5 at scale 1 (0, 6, 12); the fourth would pass the cell.
+  ASSERT_EQ(compose({{pictures[0].file, "8888888", ""}, {pictures[1].file, "", ""}}, {20, 2, 5, 1}),
+            "");
+  EXPECT_EQ(labelPixels(2 + 12, 12, 2 + 17, 22), 17) << "the third 8";
+  EXPECT_EQ(labelPixels(2 + 17, 12, sheet->w, 22), 0) << "nothing past it, in the margin or the next cell";
+}
+
+TEST_F(ContactSheetTest, EachGroupStartsANewRow) {
+  const fs::path a = picture("a.png", 40, 20, kRed), b = picture("b.png", 40, 20, kGreen),
+                 c = picture("c.png", 40, 20, kBlue);
+  const std::vector<desktop::SheetPicture> pictures = {
+      {a, "", "a"}, {a, "", "a"}, {a, "", "a"}, {b, "", "b"}, {c, "", "c"}, {c, "", "c"}};
+  // Two columns: a fills a row and a half, b a half, c a row.
+  const desktop::SheetPlan plan = desktop::planSheet(pictures, 40, 20, {20, 2, 2, 1});
+  EXPECT_EQ(plan.size.columns, 2);
+  EXPECT_EQ(plan.size.rows, 4);
+  EXPECT_EQ(plan.size.labelHeight, 0) << "no labels, no strip";
+  ASSERT_EQ(plan.cells.size(), 6u);
+  EXPECT_EQ(plan.cells[2].row, 1);
+  EXPECT_EQ(plan.cells[3].row, 2);
+  EXPECT_EQ(plan.cells[3].column, 0);
+  EXPECT_EQ(plan.cells[5].row, 3);
+  EXPECT_EQ(plan.cells[5].column, 1);
+
+  ASSERT_EQ(compose(pictures, {20, 2, 2, 1}), "");
+  ASSERT_EQ(sheet->w, 2 * 20 + 3 * 2);
+  ASSERT_EQ(sheet->h, 4 * 10 + 5 * 2);
+  EXPECT_EQ(at(12, 7), kRed);
+  EXPECT_EQ(at(34, 7), kRed);
+  EXPECT_EQ(at(12, 19), kRed) << "a's third on the second row";
+  EXPECT_EQ(at(34, 19), kSheetBackground) << "the rest of a's row stays empty";
+  EXPECT_EQ(at(12, 31), kGreen) << "b on a row of its own";
+  EXPECT_EQ(at(34, 31), kSheetBackground);
+  EXPECT_EQ(at(12, 43), kBlue);
+  EXPECT_EQ(at(34, 43), kBlue);
+
+  // One group or four short ones: as many columns as the longest run fills, at most five.
+  const auto columns = [&](std::vector<std::string> groups) {
+    std::vector<desktop::SheetPicture> p;
+    for (const std::string& g : groups) p.push_back({a, "", g});
+    return desktop::planSheet(p, 40, 20).size.columns;
+  };
+  EXPECT_EQ(columns({"x", "x", "x", "x", "x", "x", "x"}), 5);
+  EXPECT_EQ(columns({"x", "y", "z", "y"}), 1);
+  EXPECT_EQ(columns({"x", "y", "y", "y", "z"}), 3);
+}
+
+TEST(BitmapFont, DigitsAndLettersHaveGlyphsOfTheirOwn) {
+  using desktop::BitmapFont;
+  std::set<BitmapFont::Glyph> seen;
+  const std::string all = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-.:/#()";
+  for (char c : all) {
+    EXPECT_TRUE(BitmapFont::hasGlyph(c)) << c;
+    const BitmapFont::Glyph& g = BitmapFont::glyph(c);
+    EXPECT_NE(g, BitmapFont::Glyph{}) << c << " lights nothing";
+    EXPECT_TRUE(seen.insert(g).second) << c << " looks like another";
+  }
+  EXPECT_FALSE(BitmapFont::hasGlyph('~'));
+  EXPECT_EQ(BitmapFont::glyph('~'), BitmapFont::glyph('?'));
+  EXPECT_EQ(BitmapFont::glyph('\xe9'), BitmapFont::glyph('?'));
+  EXPECT_EQ(BitmapFont::glyph(' '), BitmapFont::Glyph{});
+  EXPECT_EQ(BitmapFont::textWidth("10", 2), (6 + 5) * 2);
+  EXPECT_EQ(BitmapFont::textWidth("", 2), 0);
+  // "-" is .###. on the fourth row: three pixels at x 1 to 3, y 3.
+  std::vector<std::pair<int, int>> lit;
+  BitmapFont::forEachPixel("-", 1, 100, [&](int x, int y) { lit.emplace_back(x, y); });
+  EXPECT_EQ(lit, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+}
+
 TEST_F(ContactSheetTest, SaysWhatWentWrong) {
   EXPECT_EQ(desktop::writeContactSheet({}, dir / "sheet.png"), "no pictures to put on it");
   const std::string missing = compose({dir / "missing.png"}, {});
@@ -141,7 +264,7 @@ TEST_F(ContactSheetTest, SaysWhatWentWrong) {
       << missing;
   const fs::path good = picture("good.png", 8, 8, kRed);
   fs::create_directories(dir / "taken");
-  const std::string unwritable = desktop::writeContactSheet({good}, dir / "taken");
+  const std::string unwritable = desktop::writeContactSheet({{good, "", ""}}, dir / "taken");
   EXPECT_EQ(unwritable.rfind("cannot write " + (dir / "taken").string(), 0), 0u) << unwritable;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 
 #include "host/desktop/host_settings.hpp"
 
@@ -23,17 +24,36 @@ TEST(Options, DefaultsAreAWindowOfTheUsualSize) {
   EXPECT_TRUE(o.trace.empty());
   EXPECT_FALSE(o.seed.has_value());
   EXPECT_FALSE(o.until.has_value());
+  EXPECT_FALSE(o.shotsEvery.has_value()) << "periodic frames are opt-in";
+  EXPECT_TRUE(o.gallery.empty());
+  EXPECT_FALSE(o.logLevel.has_value());
   EXPECT_FALSE(o.autoplay);
   EXPECT_TRUE(o.autoplayDir.empty());
   EXPECT_EQ(o.moreAppsUrl, desktop::HostSettings::kDefaultMoreAppsUrl);
   EXPECT_EQ(o.rateUrl, desktop::HostSettings::kDefaultRateUrl);
 }
 
+// A command line the parser takes, and what the options then hold.
 struct Good {
   std::vector<std::string> args;
   std::function<bool(const Options&)> holds;
   const char* what;
 };
+// A command line the parser refuses, and the one line that says why.
+using Bad = std::pair<std::vector<std::string>, std::string>;
+
+void expectEachRead(std::span<const Good> cases) {
+  for (const Good& c : cases) {
+    const auto parsed = parseOptions(c.args);
+    EXPECT_EQ(parsed.error, "") << c.what;
+    EXPECT_TRUE(c.holds(parsed.options)) << c.what;
+  }
+}
+
+void expectEachRefused(std::span<const Bad> cases) {
+  for (const auto& [args, message] : cases)
+    EXPECT_EQ(parseOptions(args).error, message) << testing::PrintToString(args);
+}
 
 TEST(Options, ReadsEveryOption) {
   const Good cases[] = {
@@ -63,21 +83,33 @@ TEST(Options, ReadsEveryOption) {
        [](const Options& o) { return o.rateUrl == "market://details?id=x"; },
        "rate"},
       {{"--help"}, [](const Options& o) { return o.help; }, "help"},
+      {{"-h"}, [](const Options& o) { return o.help; }, "-h"},
+      {{"--shots", "out", "--shots-every", "0.5"},
+       [](const Options& o) { return o.shotsEvery == 0.5; },
+       "shots every"},
+      {{"--gallery", "photos"}, [](const Options& o) { return o.gallery == "photos"; }, "gallery"},
+      {{"--log-level", "quiet"},
+       [](const Options& o) { return o.logLevel == eng::LogVerbosity::Quiet; },
+       "quiet"},
+      {{"--log-level=verbose"},
+       [](const Options& o) { return o.logLevel == eng::LogVerbosity::Verbose; },
+       "verbose"},
       {{"--size", "10x10", "--size", "20x30"},
        [](const Options& o) { return o.width == 20 && o.height == 30; },
        "the last one wins"},
   };
-  for (const Good& c : cases) {
-    const auto parsed = parseOptions(c.args);
-    EXPECT_EQ(parsed.error, "") << c.what;
-    EXPECT_TRUE(c.holds(parsed.options)) << c.what;
-  }
+  expectEachRead(cases);
 }
 
 TEST(Options, NamesWhatIsWrong) {
-  const std::pair<std::vector<std::string>, std::string> cases[] = {
+  const Bad cases[] = {
       {{"--fullscreen"}, "unknown option \"--fullscreen\" (try --help)"},
-      {{"-h"}, "unexpected argument \"-h\" (try --help)"},
+      {{"-v"}, "unexpected argument \"-v\" (try --help)"},
+      {{"--shots-every", "0.05", "--shots", "s"},
+       "--shots-every \"0.05\" is not a game time in seconds (0.1 to 86400)"},
+      {{"--shots-every", "1"}, "--shots-every needs --shots: the folder the frames go to"},
+      {{"--gallery="}, "--gallery \"\" is empty"},
+      {{"--log-level", "loud"}, "--log-level \"loud\" is not quiet, normal or verbose"},
       {{"game.json"}, "unexpected argument \"game.json\" (try --help)"},
       {{"--headless=yes"}, "--headless takes no value"},
       {{"--size"}, "--size needs a value: WIDTHxHEIGHT in pixels, e.g. 1280x720"},
@@ -107,7 +139,7 @@ TEST(Options, NamesWhatIsWrong) {
       {{"--rate-url"}, "--rate-url needs a value: an address"},
       {{"--headless", "--until"}, "--until needs a value: a game time in seconds"},
   };
-  for (const auto& [args, message] : cases) EXPECT_EQ(parseOptions(args).error, message) << args[0];
+  expectEachRefused(cases);
 }
 
 TEST(Options, ReadsTheAutoplay) {
@@ -129,17 +161,13 @@ TEST(Options, ReadsTheAutoplay) {
        "cut at a game time"},
       {{"--autoplay", "--autoplay"}, [](const Options& o) { return o.autoplay; }, "repeated"},
   };
-  for (const Good& c : cases) {
-    const auto parsed = parseOptions(c.args);
-    EXPECT_EQ(parsed.error, "") << c.what;
-    EXPECT_TRUE(c.holds(parsed.options)) << c.what;
-  }
+  expectEachRead(cases);
 }
 
 TEST(Options, NamesWhatIsWrongWithTheAutoplay) {
   const char* both =
       "--autoplay and --script cannot go together (the autoplay plays its own scripts)";
-  const std::pair<std::vector<std::string>, std::string> cases[] = {
+  const Bad cases[] = {
       {{"--autoplay", "--script", "s.script"}, both},
       {{"--script=s.script", "--headless", "--autoplay"}, both},
       {{"--autoplay=yes"}, "--autoplay takes no value"},
@@ -149,8 +177,7 @@ TEST(Options, NamesWhatIsWrongWithTheAutoplay) {
       {{"--autoplay", "--autoplay-dir="}, "--autoplay-dir \"\" is empty"},
       {{"--autoplay", "--shots", "--until", "3"}, "unexpected argument \"3\" (try --help)"},
   };
-  for (const auto& [args, message] : cases)
-    EXPECT_EQ(parseOptions(args).error, message) << args[0] << " " << args.size();
+  expectEachRefused(cases);
 }
 
 TEST(Options, ReadsTheRecording) {
@@ -168,16 +195,12 @@ TEST(Options, ReadsTheRecording) {
        [](const Options& o) { return o.record == "-" && o.trace == "t.jsonl"; },
        "to standard output"},
   };
-  for (const Good& c : cases) {
-    const auto parsed = parseOptions(c.args);
-    EXPECT_EQ(parsed.error, "") << c.what;
-    EXPECT_TRUE(c.holds(parsed.options)) << c.what;
-  }
+  expectEachRead(cases);
   EXPECT_TRUE(parseOptions(std::vector<std::string>{}).options.record.empty());
 }
 
 TEST(Options, NamesWhatIsWrongWithTheRecording) {
-  const std::pair<std::vector<std::string>, std::string> cases[] = {
+  const Bad cases[] = {
       {{"--record"}, "--record needs a value: a file the session is written to as an input script"},
       {{"--record="}, "--record \"\" is empty"},
       {{"--headless", "--record", "r.script"},
@@ -185,15 +208,15 @@ TEST(Options, NamesWhatIsWrongWithTheRecording) {
       {{"--record", "-", "--trace", "-"},
        "--record - and --trace - cannot both go to standard output"},
   };
-  for (const auto& [args, message] : cases)
-    EXPECT_EQ(parseOptions(args).error, message) << args[0] << " " << args.size();
+  expectEachRefused(cases);
 }
 
 TEST(Options, UsageNamesEveryOption) {
   const std::string text = desktop::usage();
-  for (const char* name : {"--headless", "--size", "--settings", "--seed", "--banner-height",
-                           "--trace", "--script", "--record", "--autoplay", "--autoplay-dir",
-                           "--shots", "--until", "--more-apps-url", "--rate-url", "--help"})
+  for (const char* name :
+       {"--headless", "--size", "--settings", "--seed", "--banner-height", "--trace", "--script",
+        "--record", "--autoplay", "--autoplay-dir", "--shots", "--shots-every", "--gallery",
+        "--log-level", "--until", "--more-apps-url", "--rate-url", "-h,", "--help"})
     EXPECT_NE(text.find(name), std::string::npos) << name;
 }
 

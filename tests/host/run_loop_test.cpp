@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <jansson.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <fstream>
 #include <optional>
 
@@ -15,6 +15,8 @@
 #include "engine/base/random.hpp"
 #include "host/desktop/contact_sheet.hpp"
 #include "host/desktop/options.hpp"
+#include "support/scoped_env.hpp"
+#include "support/test_dirs.hpp"
 
 namespace fs = std::filesystem;
 
@@ -29,11 +31,7 @@ struct Event {
 class RunLoopTest : public testing::Test {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("BELLHOP_TEST_TMP");
-    dir = fs::path(base && *base ? base : "/tmp/bellhop-host-test") /
-          ("RunLoop." + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = testing_support::freshTestDir();
     eng::setLogToStderr(false);
   }
   void TearDown() override { eng::setLogToStderr(true); }
@@ -125,7 +123,9 @@ TEST_F(RunLoopTest, EachFramesTraceIsOnDiskBeforeTheNextFrame) {
   eng::setLogHook(std::move(previous));
   ASSERT_EQ(status, 0);
   ASSERT_TRUE(onDisk) << "the host line was logged";
-  EXPECT_THAT(*onDisk, testing::HasSubstr("\n" R"({"t":0.5,"ev":"key","key":"back"})" "\n"));
+  EXPECT_THAT(*onDisk, testing::HasSubstr("\n"
+                                          R"({"t":0.5,"ev":"key","key":"back"})"
+                                          "\n"));
   EXPECT_THAT(*onDisk, testing::Not(testing::HasSubstr("mark"))) << "read before its own line";
   EXPECT_EQ(events().back().line, R"({"t":0.7,"ev":"quit","status":0})");
 }
@@ -216,8 +216,9 @@ TEST_F(RunLoopAutoplayTest, PlaysItsSegmentsInOrderWithAPictureAStep) {
   for (const char* name : {"step-001.png", "step-002.png", "step-003.png"})
     EXPECT_EQ(sizeOf(dir / "shots" / name), std::make_pair(1280, 720)) << name;
   EXPECT_FALSE(fs::exists(dir / "shots" / "step-004.png"));
-  const auto expected = desktop::sheetSize(3, 1280, 720);
-  EXPECT_EQ(sizeOf(sheet), std::make_pair(expected.width, expected.height));
+  // 01-a's two steps on a row, 02-b's one on the next: 256 × 144 thumbnails, each with a label
+  // strip of 20 pixels, 8 pixels apart.
+  EXPECT_EQ(sizeOf(sheet), std::make_pair(2 * 256 + 3 * 8, 2 * (144 + 20) + 3 * 8));
 }
 
 TEST_F(RunLoopAutoplayTest, UntilCutsItAndTheSheetHasTheStepsThatRan) {
@@ -260,6 +261,103 @@ TEST_F(RunLoopAutoplayTest, AnEmptyFolderIsAnError) {
   EXPECT_EQ(autoplay(), 2);
   EXPECT_THAT(err, testing::HasSubstr("has no segments"));
   EXPECT_FALSE(fs::exists(dir / "trace.jsonl"));
+}
+
+// A run writes only where its options point.
+class RunLoopFoldersTest : public RunLoopTest {
+ protected:
+  std::vector<fs::path> filesIn(const fs::path& folder, const std::string& prefix) {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+      if (entry.path().filename().string().starts_with(prefix)) found.push_back(entry.path());
+    return found;
+  }
+};
+
+// The dress-up's photo, taken by the playthrough, lands where the run's options say, and never
+// in the player's picture folder (XDG_PICTURES_DIR/bellhop).
+TEST_F(RunLoopFoldersTest, AHeadlessRunsPhotoStaysInItsOwnFolders) {
+  const fs::path pictures = dir / "pictures";
+  const testing_support::ScopedEnv playersPictures("XDG_PICTURES_DIR", pictures.string());
+  const std::string script =
+      (fs::path(BELLHOP_TEST_SCRIPTS) / "dressup-playthrough.script").string();
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    fs::path folder;  // where the photo must be; empty: a temporary folder, gone at the end
+  };
+  const std::vector<Case> cases = {
+      {"--gallery", {"--gallery", (dir / "gallery").string()}, dir / "gallery"},
+      {"beside --shots", {"--shots", (dir / "shots").string()}, dir / "shots"},
+      {"neither", {}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--script", script});
+    std::string saved;
+    auto previous = eng::setLogHook([&](std::string_view line) {
+      if (line.starts_with("savePhoto: saved ")) saved = line.substr(17);
+    });
+    const int status = run(args);
+    eng::setLogHook(std::move(previous));
+    ASSERT_EQ(status, 0) << c.what;
+    ASSERT_FALSE(saved.empty()) << c.what << ": the photo was saved somewhere";
+    if (c.folder.empty()) {
+      EXPECT_THAT(saved, testing::HasSubstr("bellhop-photos-")) << "a temporary folder";
+      EXPECT_FALSE(fs::exists(fs::path(saved).parent_path())) << "removed at the end";
+    } else {
+      EXPECT_EQ(fs::path(saved).parent_path(), c.folder) << c.what;
+      EXPECT_EQ(filesIn(c.folder, "bellhop-").size(), 1u) << c.what;
+    }
+    EXPECT_FALSE(fs::exists(pictures)) << c.what << ": the player's pictures are not touched";
+  }
+}
+
+// Frames every half second of game time, only when asked, and never into a recording: a
+// replay of it must not write them again.
+TEST_F(RunLoopFoldersTest, FramesEveryFewSecondsAreOptInAndNotRecorded) {
+  const fs::path shots = dir / "shots";
+  ASSERT_EQ(run({"--until", "2", "--shots", shots.string()}, "wait 0.3\nkey back\n"), 0);
+  EXPECT_TRUE(filesIn(shots, "frame-").empty()) << "no periodic frames without --shots-every";
+
+  const fs::path recording = dir / "session.script";
+  ASSERT_EQ(run({"--until", "2", "--shots", shots.string(), "--shots-every", "0.5", "--record",
+                 recording.string()},
+                "wait 0.3\nkey back\n"),
+            0);
+  // At 0.5, 1.0, 1.5 and 2.0 s: frames 15, 30, 45 and 60 at 30 frames a second.
+  std::vector<std::string> names;
+  for (const fs::path& f : filesIn(shots, "frame-")) names.push_back(f.filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_THAT(names, testing::ElementsAre("frame-000015.png", "frame-000030.png",
+                                          "frame-000045.png", "frame-000060.png"));
+  std::ifstream in(recording);
+  const std::string recorded{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_THAT(recorded, testing::HasSubstr("key back"));
+  EXPECT_THAT(recorded, testing::Not(testing::HasSubstr("shot"))) << recorded;
+}
+
+// Only the last folder of --shots and --gallery is made; a missing parent stops the run before
+// the game starts, and nothing is created.
+TEST_F(RunLoopFoldersTest, AMissingParentFolderIsABadOption) {
+  const fs::path missing = dir / "missing";
+  for (const char* option : {"--shots", "--gallery", "--trace"}) {
+    std::vector<std::string> args = {"--headless",
+                                     "--until",
+                                     "1",
+                                     "--settings",
+                                     (dir / "settings.json").string(),
+                                     option,
+                                     (missing / "child" / "t.jsonl").string()};
+    const auto parsed = desktop::parseOptions(args);
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(desktop::runDesktop(parsed.options, BELLHOP_ASSET_ROOT), 2) << option;
+    EXPECT_FALSE(fs::exists(missing)) << option;
+    EXPECT_FALSE(fs::exists(dir / "settings.json")) << option << ": the game never started";
+  }
+  ASSERT_EQ(run({"--until", "0.1", "--shots", (dir / "made").string()}), 0);
+  EXPECT_TRUE(fs::is_directory(dir / "made")) << "the last folder is made";
 }
 
 }  // namespace

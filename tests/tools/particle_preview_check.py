@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The particle preview on every particle file the game ships and on the fixtures of files as
 other tools export them: each is drawn (frames and a contact sheet of the asked size), says
-where its picture came from, and bad input is refused with a message and exit status 2.
+where its picture came from (a placeholder first of all, with exit status 1), and bad input is
+refused with a message and exit status 2.
 
     particle_preview_check.py PREVIEW ASSET_ROOT HAND_WRITTEN_FIXTURES MADE_FIXTURES SCRATCH
 """
@@ -64,14 +65,22 @@ def main():
         result = run(preview, [str(file), "--frames", str(FRAMES), "--size", f"{SIZE[0]}x{SIZE[1]}",
                                "--out", str(out), "--assets", str(assets)])
         name = file.name
-        if result.returncode != 0:
-            check(False, f"{file}: exit {result.returncode}: {result.stderr.strip()}")
-            continue
+        want = "file" if file in shipped else expected_source.get(name)
         lines = result.stdout.splitlines()
         texture = next((l for l in lines if l.startswith("texture: ")), "")
+        # Drawn with the placeholder: said first, on standard error, and status 1.
+        placeholder = texture.startswith("texture: placeholder")
+        status = 1 if placeholder else 0
+        if result.returncode != status:
+            check(False, f"{file}: exit {result.returncode}, expected {status} ('{texture}'): {result.stderr.strip()}")
+            continue
+        if placeholder:
+            check(result.stderr.startswith("particle-preview: drawn with the placeholder"),
+                  f"{file}: the placeholder not said first: {result.stderr.strip()}")
+        else:
+            check(result.stderr == "", f"{file}: drawn with its picture, but said: {result.stderr.strip()}")
         for key in ("emitter: ", "capacity: ", "rate: ", "lifespan: ", "blend: ", "texture: "):
             check(any(l.startswith(key) for l in lines), f"{file}: no '{key}' line in\n{result.stdout}")
-        want = "file" if file in shipped else expected_source.get(name)
         if want:
             check(texture.startswith(f"texture: {want}"), f"{file}: '{texture}', expected {want}")
         frames = sorted(out.glob("frame-*.png"))
@@ -80,7 +89,7 @@ def main():
         check(all((w, h) == SIZE for w, h, _ in sizes_and_light), f"{file}: frames not {SIZE}")
         if file in shipped:
             check(any(lit for _, _, lit in sizes_and_light), f"{file}: nothing drawn in {FRAMES} frames")
-        check((out / "contact.png").is_file(), f"{file}: no contact sheet")
+        check((out / "contact-sheet.png").is_file(), f"{file}: no contact sheet")
         if file in shipped:
             check(not any(l.startswith("log: ") for l in lines), f"{file}: logged\n{result.stdout}")
 
