@@ -389,6 +389,10 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
   eng::setLogHook([](std::string_view line) {
     __android_log_print(ANDROID_LOG_INFO, "bellhop", "%.*s", int(line.size()), line.data());
   });
+#else
+  // Off the phone the library runs under test harnesses, which read standard error as the
+  // phone's logcat would be read: every line, the engine's debug lines too.
+  eng::setStderrVerbosity(eng::LogVerbosity::Verbose);
 #endif
   return JNI_VERSION_1_6;
 }
