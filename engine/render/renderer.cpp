@@ -8,7 +8,9 @@
 #include "engine/base/log.hpp"
 #include "engine/platform/view.hpp"
 #include "engine/render/driver_pinning.hpp"
+#include "engine/render/gles_backend.hpp"
 #include "engine/render/png_writer.hpp"
+#include "engine/render/quad_blend.hpp"
 #include "engine/render/software_quad_cache.hpp"
 #include "engine/render/software_quads.hpp"
 #include "engine/scene/director.hpp"
@@ -26,36 +28,22 @@ AffineTransform viewToFrame(const View& view, Size frame) {
   const float sy = frame.height / view.designSize().height;
   return {sx, 0, 0, -sy, 0, frame.height};
 }
-// Opaque pictures drawn fully opaque need no blending; it is the bulk of a software frame.
-QuadBlend quadBlendFor(const RenderQueue::Command& c, const std::vector<Vertex>& vertices) {
-  switch (c.blend) {
-    case BlendMode::Additive: return QuadBlend::Additive;
-    case BlendMode::Premultiplied: return QuadBlend::Premultiplied;
-    case BlendMode::PremultipliedAdditive: return QuadBlend::PremultipliedAdditive;
-    case BlendMode::Normal: break;
+SDL_BlendFactor sdlFactor(BlendFactor factor) {
+  switch (factor) {
+    case BlendFactor::Zero: return SDL_BLENDFACTOR_ZERO;
+    case BlendFactor::One: return SDL_BLENDFACTOR_ONE;
+    case BlendFactor::SrcAlpha: return SDL_BLENDFACTOR_SRC_ALPHA;
+    case BlendFactor::OneMinusSrcAlpha: return SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
   }
-  if (!c.texture->isOpaque()) return QuadBlend::Normal;
-  const Vertex* v = &vertices[c.firstVertex];
-  for (std::uint32_t i = 0; i < c.quads * 4; ++i)
-    if (v[i].a != 255) return QuadBlend::Normal;
-  return QuadBlend::None;
+  return SDL_BLENDFACTOR_ONE;
 }
 
-// The premultiplied modes are GL's (1, 771) and (1, 1) over a premultiplied upload; the frame's
-// alpha is kept by the additive ones, as SDL's own additive mode keeps it.
+// The blend table's row as an SDL mode: SDL gives back its own none, blend and add modes for
+// those rows, and a custom mode (which its software renderer lacks) for the premultiplied ones.
 SDL_BlendMode sdlBlend(QuadBlend blend) {
-  switch (blend) {
-    case QuadBlend::None: return SDL_BLENDMODE_NONE;
-    case QuadBlend::Normal: return SDL_BLENDMODE_BLEND;
-    case QuadBlend::Additive: return SDL_BLENDMODE_ADD;
-    case QuadBlend::Premultiplied:
-      return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
-                                        SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
-    case QuadBlend::PremultipliedAdditive:
-      return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
-                                        SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
-  }
-  return SDL_BLENDMODE_BLEND;
+  const BlendFactors& f = blendFactors(blend);
+  return SDL_ComposeCustomBlendMode(sdlFactor(f.srcColour), sdlFactor(f.dstColour), SDL_BLENDOPERATION_ADD,
+                                    sdlFactor(f.srcAlpha), sdlFactor(f.dstAlpha), SDL_BLENDOPERATION_ADD);
 }
 
 }  // namespace
@@ -99,7 +87,20 @@ std::unique_ptr<Renderer> Renderer::createWindow(const std::string& title, int w
   return r;
 }
 
+std::unique_ptr<Renderer> Renderer::createGles(int width, int height) {
+  if (width <= 0 || height <= 0) {
+    log("renderer: frame size %dx%d is not positive", width, height);
+    return nullptr;
+  }
+  std::unique_ptr<Renderer> r(new Renderer);
+  r->gles_ = GlesBackend::create(*r, width, height);
+  if (!r->gles_) return nullptr;
+  keepGraphicsDriversLoaded();
+  return r;
+}
+
 Renderer::~Renderer() {
+  gles_.reset();
   for (Texture* t : uploaded_) {
     SDL_DestroyTexture(t->uploaded_);
     t->uploaded_ = nullptr;
@@ -111,12 +112,14 @@ Renderer::~Renderer() {
 }
 
 Size Renderer::frameSize() const {
+  if (gles_) return {static_cast<float>(gles_->width()), static_cast<float>(gles_->height())};
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   return {static_cast<float>(w), static_cast<float>(h)};
 }
 
 std::string Renderer::driverName() const {
+  if (gles_) return "opengles2";
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return {};
   return info.name;
@@ -126,7 +129,20 @@ std::size_t Renderer::keptQuads() const {
   return softwareQuads_ ? softwareQuads_->keptQuads() : 0;
 }
 
+void Renderer::setSurfaceSize(int width, int height) {
+  if (gles_ && width > 0 && height > 0) gles_->setSize(width, height);
+}
+
+bool Renderer::contextRecreated() {
+  return gles_ && gles_->contextRecreated();
+}
+
+void Renderer::finish() const {
+  if (gles_) gles_->finish();
+}
+
 void Renderer::forget(Texture* texture) {
+  if (gles_) gles_->forget(*texture);
   if (uploaded_.erase(texture)) SDL_DestroyTexture(texture->uploaded_);
   texture->uploaded_ = nullptr;
   texture->uploadedBy_ = nullptr;
@@ -229,6 +245,10 @@ Rows backdropRows(const RenderQueue& queue, int w, int h) {
 }  // namespace
 
 void Renderer::drawPrepared(const RenderQueue& queue) {
+  if (gles_) {
+    gles_->draw(queue, drawCalls_, quads_);
+    return;
+  }
   const auto& vertices = queue.vertices();
   if (surface_) SDL_RenderFlush(renderer_);  // our own pixels go after whatever SDL has drawn
   for (const auto& c : queue.commands()) {
@@ -319,16 +339,20 @@ void Renderer::drawFrame(const Director& director, const View& view) {
   if (shown) prepare(*shown, view, queue_);  // the queue is empty between frames
   // Headless, the rows under an opaque backdrop need no clearing: it covers them anyway.
   const Rows backdrop = surface_ ? backdropRows(queue_, surface_->w, surface_->h) : Rows{};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  if (backdrop.end > backdrop.first) {
-    SDL_RenderFlush(renderer_);
-    const Uint32 black = SDL_MapRGBA(surface_->format, 0, 0, 0, 255);
-    const SDL_Rect above{0, 0, surface_->w, backdrop.first};
-    const SDL_Rect below{0, backdrop.end, surface_->w, surface_->h - backdrop.end};
-    SDL_FillRect(surface_, &above, black);
-    SDL_FillRect(surface_, &below, black);
+  if (gles_) {
+    gles_->clear();
   } else {
-    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    if (backdrop.end > backdrop.first) {
+      SDL_RenderFlush(renderer_);
+      const Uint32 black = SDL_MapRGBA(surface_->format, 0, 0, 0, 255);
+      const SDL_Rect above{0, 0, surface_->w, backdrop.first};
+      const SDL_Rect below{0, backdrop.end, surface_->w, surface_->h - backdrop.end};
+      SDL_FillRect(surface_, &above, black);
+      SDL_FillRect(surface_, &below, black);
+    } else {
+      SDL_RenderClear(renderer_);
+    }
   }
   drawPrepared(queue_);
   queue_.clear();
@@ -341,18 +365,24 @@ void Renderer::drawFrame(const Director& director, const View& view) {
 }
 
 void Renderer::fillRect(Rect px, Color4B color) {
+  if (gles_) {
+    gles_->fill(px, color);
+    return;
+  }
   // An opaque colour covers whatever is below: no need to blend it pixel by pixel.
-  SDL_SetRenderDrawBlendMode(renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(fillBlendFor(color.a)));
   SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
   const SDL_FRect r{px.origin.x, px.origin.y, px.size.width, px.size.height};
   SDL_RenderFillRectF(renderer_, &r);
 }
 
 void Renderer::present() {
-  SDL_RenderPresent(renderer_);
+  // GLES: the host shows the frame (GLSurfaceView swaps the buffers after each onDrawFrame).
+  if (renderer_) SDL_RenderPresent(renderer_);
 }
 
 SDL_Surface* Renderer::readPixels() const {
+  if (gles_) return gles_->readPixels();
   const Size f = frameSize();
   const int w = static_cast<int>(f.width), h = static_cast<int>(f.height);
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);

@@ -1,6 +1,7 @@
 // Draws the director's scenes through SDL's renderer, into a real window or into a headless
-// software surface of any size. Nodes are walked in drawing order, their quads collected, sorted
-// by global order and drawn in batches; the director's fade dims to black and back.
+// software surface of any size, or with OpenGL ES 2 into a context the host made current (the
+// phone's GL surface). Nodes are walked in drawing order, their quads collected, sorted by
+// global order and drawn in batches; the director's fade dims to black and back.
 #pragma once
 
 #include <memory>
@@ -20,6 +21,7 @@ namespace eng {
 enum class QuadBlend : int;
 
 class Director;
+class GlesBackend;
 class Node;
 class SoftwareQuadCache;
 class View;
@@ -32,6 +34,10 @@ class Renderer {
   // A window, accelerated when the machine has it and software otherwise. Null (with a log line)
   // when no window can be opened.
   static std::unique_ptr<Renderer> createWindow(const std::string& title, int width, int height);
+  // Drawing with OpenGL ES 2 into the default framebuffer of the context current on this
+  // thread, a surface of width x height pixels. Null (with a log line) when no such context is
+  // current. Every later call must come with that context (or one made after its loss) current.
+  static std::unique_ptr<Renderer> createGles(int width, int height);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -39,7 +45,19 @@ class Renderer {
   // Frame size in pixels (the window's drawable size may change).
   Size frameSize() const;
   bool isHeadless() const { return surface_ != nullptr; }
-  // SDL's name for what draws ("opengl", "software", ...).
+  bool isGles() const { return gles_ != nullptr; }
+  // GLES: the surface changed size (a rotation). The others keep their own size.
+  void setSurfaceSize(int width, int height);
+  // GLES: the context was lost and a new one is current; every GL object is made again in it,
+  // each picture drawn before uploaded again from the pixels kept in memory. False (with a log
+  // line) when that cannot be done; frames then draw nothing until it is called again.
+  bool contextRecreated();
+  // GLES: the backend itself (its uploads, the GPU's name), or null.
+  const GlesBackend* gles() const { return gles_.get(); }
+  GlesBackend* gles() { return gles_.get(); }
+  // Waits until everything drawn is on the frame (benchmarks; a no-op where drawing is synchronous).
+  void finish() const;
+  // SDL's name for what draws ("opengl", "software", ...), or "opengles2".
   std::string driverName() const;
 
   // Clears to black and draws the scene on stage, and during a fade the one going out, with the
@@ -87,6 +105,7 @@ class Renderer {
   std::vector<int> indices_;
   std::unordered_set<Texture*> uploaded_;
   std::unique_ptr<SoftwareQuadCache> softwareQuads_;  // headless only
+  std::unique_ptr<GlesBackend> gles_;                 // GLES only
   int drawCalls_ = 0;
   std::size_t quads_ = 0;
   bool cannotPremultiply_ = false;  // logged once

@@ -14,17 +14,12 @@
 
 #include <cstdint>
 
+#include "engine/render/quad_blend.hpp"
 #include "engine/render/render_queue.hpp"
 
 struct SDL_Surface;
 
 namespace eng {
-
-enum class QuadBlend : int { None, Normal, Additive, Premultiplied, PremultipliedAdditive };
-
-inline bool isPremultiplied(QuadBlend blend) {
-  return blend == QuadBlend::Premultiplied || blend == QuadBlend::PremultipliedAdditive;
-}
 
 // False when the quad is not a parallelogram or its corners differ in colour: the caller draws
 // it another way.

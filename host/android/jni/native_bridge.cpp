@@ -1,9 +1,11 @@
 // The JNI glue of the Android host: the native methods of com.bellhop.game.NativeBridge (see
-// docs/jni.md). The thread that calls nativeStart becomes the game's main thread: it alone may
-// step, go to the background and back, stop, read settings and make the game send;
-// nativePostMessage may come from any thread.
+// docs/jni.md and docs/android.md). The thread that calls nativeStart becomes the game's main
+// thread (on the phone the GL thread): it alone may step and draw, hand over the GL surface and
+// touches, go to the background and back, stop, read settings and make the game send;
+// nativePostMessage and nativeContextAttributes may come from any thread.
 // Nothing thrown here reaches Java, and a Java exception raised by the host's listener is
 // reported and cleared before the game goes on.
+#include <SDL2/SDL.h>
 #include <jni.h>
 
 #include <atomic>
@@ -21,6 +23,9 @@
 #include "engine/base/log.hpp"
 #include "engine/base/text_excerpt.hpp"
 #include "engine/platform/engine.hpp"
+#include "engine/render/renderer.hpp"
+#include "phone_surface.hpp"
+#include "touch_input.hpp"
 #include "utf.hpp"
 
 #ifdef __ANDROID__
@@ -44,6 +49,7 @@ struct Game {
       : engine(eng::Engine::Options{std::move(settingsFile)}) {}
   eng::Engine engine;
   Application app;
+  bellhop::jni::PhoneSurface surface{engine};
   std::thread::id mainThread = std::this_thread::get_id();
   // Set while the game is launching, stepping or sending for the test hook: a listener that
   // calls back into nativeStep, nativeStop or the background entries then is refused instead of
@@ -241,12 +247,91 @@ void JNICALL nativeStep(JNIEnv*, jclass, jint frames) {
       return;
     }
     BusyScope busy(*game);
+    game->surface.step(frames);
+  });
+}
+
+// Any thread, before or without a game: what the Java side's EGL config chooser asks for.
+jintArray JNICALL nativeContextAttributes(JNIEnv* env, jclass) {
+  return guarded("nativeContextAttributes", jintArray(nullptr), [&]() -> jintArray {
+    const ContextAttributes a = Application::contextAttributes();
+    const jint values[] = {a.red, a.green, a.blue, a.alpha, a.depth, a.stencil};
+    jintArray out = env->NewIntArray(6);
+    if (!out) return nullptr;  // OutOfMemoryError stays pending for the caller
+    env->SetIntArrayRegion(out, 0, 6, values);
+    return out;
+  });
+}
+
+jboolean JNICALL nativeSurfaceCreated(JNIEnv*, jclass) {
+  return guarded("nativeSurfaceCreated", jboolean(JNI_FALSE), [&]() -> jboolean {
+    Game* game = gameOnMainThread("nativeSurfaceCreated");
+    if (!game || refusedWhileBusy(*game, "nativeSurfaceCreated")) return JNI_FALSE;
+    return game->surface.created() ? JNI_TRUE : JNI_FALSE;
+  });
+}
+
+void JNICALL nativeSurfaceChanged(JNIEnv*, jclass, jint width, jint height) {
+  guardedVoid("nativeSurfaceChanged", [&] {
+    Game* game = gameOnMainThread("nativeSurfaceChanged");
+    if (!game || refusedWhileBusy(*game, "nativeSurfaceChanged")) return;
+    game->surface.changed(width, height);
+  });
+}
+
+void JNICALL nativeTouch(JNIEnv*, jclass, jint action, jfloat x, jfloat y) {
+  guardedVoid("nativeTouch", [&] {
+    Game* game = gameOnMainThread("nativeTouch");
+    if (!game || refusedWhileBusy(*game, "nativeTouch")) return;
+    BusyScope busy(*game);  // a touch may make the game send
+    bellhop::jni::deliverTouch(game->engine, action, x, y);
+  });
+}
+
+void JNICALL nativeBackKey(JNIEnv*, jclass) {
+  guardedVoid("nativeBackKey", [&] {
+    Game* game = gameOnMainThread("nativeBackKey");
+    if (!game || refusedWhileBusy(*game, "nativeBackKey")) return;
+    BusyScope busy(*game);
+    game->engine.events().dispatchKey(eng::KeyCode::Back, true);
+  });
+}
+
+// Test hook: where the first node of that path is drawn, {x, y} in surface pixels; null when
+// there is none.
+jfloatArray JNICALL nativeLocate(JNIEnv* env, jclass, jstring path) {
+  return guarded("nativeLocate", jfloatArray(nullptr), [&]() -> jfloatArray {
+    Game* game = gameOnMainThread("nativeLocate");
+    if (!game) return nullptr;
+    const auto at = bellhop::jni::locateNode(game->engine, utf8From(env, path, "nativeLocate", "path"));
+    if (!at) return nullptr;
+    const jfloat values[] = {at->x, at->y};
+    jfloatArray out = env->NewFloatArray(2);
+    if (out) env->SetFloatArrayRegion(out, 0, 2, values);
+    return out;
+  });
+}
+
+// Test hook: the moment on stage drawn by the headless rasteriser at the view's frame size, as
+// RGBA bytes, top row first; null when it cannot be drawn.
+jbyteArray JNICALL nativeHeadlessFrame(JNIEnv* env, jclass) {
+  return guarded("nativeHeadlessFrame", jbyteArray(nullptr), [&]() -> jbyteArray {
+    Game* game = gameOnMainThread("nativeHeadlessFrame");
+    if (!game) return nullptr;
     eng::Engine& engine = game->engine;
-    for (jint i = 0; i < frames; ++i) {
-      engine.director().stepFrame();
-      // Nothing is shown from here; a frame is drawn only when a capture waits for one.
-      if (engine.needsRender()) engine.renderFrame();
-    }
+    const eng::Size frame = engine.view().frameSize();
+    auto headless = eng::Renderer::createHeadless(static_cast<int>(frame.width), static_cast<int>(frame.height));
+    if (!headless) return nullptr;
+    headless->drawFrame(engine.director(), engine.view());
+    SDL_Surface* pixels = headless->readPixels();
+    if (!pixels) return nullptr;
+    const int row = pixels->w * 4;
+    jbyteArray out = env->NewByteArray(row * pixels->h);
+    for (int y = 0; out && y < pixels->h; ++y)
+      env->SetByteArrayRegion(out, y * row, row,
+                              reinterpret_cast<const jbyte*>(static_cast<const char*>(pixels->pixels) + y * pixels->pitch));
+    SDL_FreeSurface(pixels);
+    return out;
   });
 }
 
@@ -357,6 +442,20 @@ const JNINativeMethod kMethods[] = {
      reinterpret_cast<void*>(nativeGetFrameCount)},
     {const_cast<char*>("nativeStop"), const_cast<char*>("()V"),
      reinterpret_cast<void*>(nativeStop)},
+    {const_cast<char*>("nativeContextAttributes"), const_cast<char*>("()[I"),
+     reinterpret_cast<void*>(nativeContextAttributes)},
+    {const_cast<char*>("nativeSurfaceCreated"), const_cast<char*>("()Z"),
+     reinterpret_cast<void*>(nativeSurfaceCreated)},
+    {const_cast<char*>("nativeSurfaceChanged"), const_cast<char*>("(II)V"),
+     reinterpret_cast<void*>(nativeSurfaceChanged)},
+    {const_cast<char*>("nativeTouch"), const_cast<char*>("(IFF)V"),
+     reinterpret_cast<void*>(nativeTouch)},
+    {const_cast<char*>("nativeBackKey"), const_cast<char*>("()V"),
+     reinterpret_cast<void*>(nativeBackKey)},
+    {const_cast<char*>("nativeLocate"), const_cast<char*>("(Ljava/lang/String;)[F"),
+     reinterpret_cast<void*>(nativeLocate)},
+    {const_cast<char*>("nativeHeadlessFrame"), const_cast<char*>("()[B"),
+     reinterpret_cast<void*>(nativeHeadlessFrame)},
 };
 
 }  // namespace

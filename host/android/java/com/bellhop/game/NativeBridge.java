@@ -5,11 +5,10 @@ package com.bellhop.game;
  * docs/jni.md.
  *
  * <p>Threads: the thread that calls {@link #nativeStart} becomes the game's main thread (on the
- * phone, the GL renderer thread). {@link #nativeStep}, {@link #nativeEnterBackground}, {@link
- * #nativeEnterForeground}, {@link #nativeStop}, {@link #nativeSendFromGame}, {@link
- * #nativeGetBool}, {@link #nativeGetInt} and {@link #nativeGetFrameCount} belong to that thread
- * and are refused (with a log line) anywhere else. {@link #nativePostMessage} may be called from
- * any thread: the message is queued and reaches the game at the start of the next frame.
+ * phone, the GL renderer thread; see docs/android.md). Every method but {@link
+ * #nativePostMessage} and {@link #nativeContextAttributes} belongs to that thread and is refused
+ * (with a log line) anywhere else. {@link #nativePostMessage} may be called from any thread: the
+ * message is queued and reaches the game at the start of the next frame.
  * Messages from the game arrive on the main thread, during nativeStart, nativeStep or
  * nativeStop, through the {@link Listener}.
  */
@@ -52,8 +51,52 @@ public final class NativeBridge {
   /** Any thread: queues one JSON message for the game; applied at the next frame's start. */
   public static native void nativePostMessage(String json);
 
-  /** Main thread: steps that many frames. */
+  /**
+   * Main thread, from GLSurfaceView.Renderer.onDrawFrame: steps that many frames of 1/30 s (0
+   * when none is due yet) and, once the surface has been handed over, draws the moment reached
+   * into the current GL context at the surface's size.
+   */
   public static native void nativeStep(int frames);
+
+  /**
+   * Any thread, before the game or the surface exist: the GL context the game asks for, as
+   * {red, green, blue, alpha, depth, stencil} bits, in the order of
+   * GLSurfaceView.setEGLConfigChooser(int, int, int, int, int, int).
+   */
+  public static native int[] nativeContextAttributes();
+
+  /**
+   * Main thread, from onSurfaceCreated (after nativeStart): a new GL context is current, the
+   * first or the one made after the last was lost. The game draws into it from the next
+   * nativeStep on; after a loss every GL object is made again and the pictures of the scene are
+   * uploaded again. False (and a log line) when nothing can be drawn in it.
+   */
+  public static native boolean nativeSurfaceCreated();
+
+  /** Main thread, from onSurfaceChanged: the surface's size in pixels (the first, a rotation). */
+  public static native void nativeSurfaceChanged(int width, int height);
+
+  /**
+   * Main thread (through queueEvent), from onTouchEvent: the first finger, with
+   * MotionEvent.getActionMasked() (ACTION_DOWN 0, ACTION_UP 1, ACTION_MOVE 2, ACTION_CANCEL 3)
+   * and its position in the view's pixels (getX(), getY()).
+   */
+  public static native void nativeTouch(int action, float x, float y);
+
+  /** Main thread (through queueEvent), from onBackPressed: the back key, released. */
+  public static native void nativeBackKey();
+
+  /**
+   * Main thread, for tests: the centre of the first node named by {@code path} ("a/b") in the
+   * running scene, {x, y} in surface pixels; null when there is none.
+   */
+  public static native float[] nativeLocate(String path);
+
+  /**
+   * Main thread, for tests: the moment on stage drawn by the headless rasteriser at the frame
+   * size, RGBA bytes with the top row first.
+   */
+  public static native byte[] nativeHeadlessFrame();
 
   /**
    * Main thread, from the activity's onPause: the app went to the background. The game's clock

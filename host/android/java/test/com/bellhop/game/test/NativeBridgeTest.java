@@ -30,8 +30,7 @@ public final class NativeBridgeTest {
   private static final String HIDE_AD = "{\"calling_method_name\":\"hideAd\"}";
   private static final int MANY = 10_000;
 
-  private static int passed;
-  private static int failed;
+  private static final Checks checks = new Checks();
 
   /** What the host received, with the thread each message came on. */
   private static final List<String> received = new ArrayList<>();
@@ -242,6 +241,14 @@ public final class NativeBridgeTest {
         + " (got " + summary(received) + ")", received.size() == MANY && allOnMainThread());
     received.clear();
 
+    // The heap in use once everything unreachable is collected (twice, so that what the first
+    // collection only queued for clean-up is gone too).
+    final java.util.function.LongSupplier liveHeap = () -> {
+      System.gc();
+      System.gc();
+      return runtime.totalMemory() - runtime.freeMemory();
+    };
+    final long heapBeforeRounds = liveHeap.getAsLong();
     int appliedInItsFrame = 0;
     for (int i = 0; i < MANY; ++i) {
       final int height = 200 + i % 100;
@@ -252,12 +259,15 @@ public final class NativeBridgeTest {
     check(MANY + " rounds of post and step: each applied and answered in its own frame ("
         + appliedInItsFrame + "; got " + summary(received) + ")", appliedInItsFrame == MANY);
     received.clear();
-    System.gc();
-    long usedMb = (runtime.totalMemory() - runtime.freeMemory()) >> 20;
+    // Nothing a round makes may outlive it: one object of the smallest size (16 bytes) kept a
+    // round would add more than MANY * 16 bytes. Both sides are measured after full collections,
+    // so the bound is the same on a fast machine or a slow one, whatever the heap's size.
+    final long heapGrown = liveHeap.getAsLong() - heapBeforeRounds;
     NativeBridge.nativePostMessage(banner("90"));
     NativeBridge.nativeStep(1);
-    check("the JVM is still well after them (" + usedMb + " MiB of heap in use) and the bridge still answers",
-        usedMb < 256 && received.equals(List.of(HIDE_AD)) && NativeBridge.nativeGetInt("adData", -1) == 90);
+    check("nothing of the " + MANY + " rounds stays on the heap (" + heapGrown + " bytes more than before"
+        + " them) and the bridge still answers",
+        heapGrown < MANY * 16L && received.equals(List.of(HIDE_AD)) && NativeBridge.nativeGetInt("adData", -1) == 90);
     received.clear();
 
     // ---- background and foreground (onPause, onResume) ----
@@ -366,7 +376,7 @@ public final class NativeBridgeTest {
           bothReturned.countDown();
           if (won) {
             wins.incrementAndGet();
-            bothReturned.await(10, java.util.concurrent.TimeUnit.SECONDS);
+            bothReturned.await();  // the other call has returned (refused); the launcher's limit stops a hang
             NativeBridge.nativeStep(1);  // the winner's thread is the main thread
             winnerStepped.set(NativeBridge.nativeGetBool("justOnce", false));
             NativeBridge.nativeStop();
@@ -382,9 +392,9 @@ public final class NativeBridgeTest {
     check("two threads call nativeStart at once: exactly one wins, and its thread runs the game",
         wins.get() == 1 && winnerStepped.get());
 
-    System.out.println(passed + " passed, " + failed + " failed");
-    if (failed == 0) deleteTree(work);
-    System.exit(failed == 0 ? 0 : 1);
+    final int code = checks.finish();
+    if (checks.allPassed()) deleteTree(work);
+    System.exit(code);
   }
 
   private static String banner(String bundleid) {
@@ -411,30 +421,20 @@ public final class NativeBridgeTest {
   }
 
   private static void check(String what, boolean ok) {
-    if (ok) {
-      ++passed;
-      System.out.println("PASS: " + what);
-    } else {
-      ++failed;
-      System.out.println("FAIL: " + what);
-    }
-    System.out.flush();
+    checks.check(what, ok);
   }
 
   // The launcher checks the native side's standard error lines between these markers.
   private static void expect(String text) {
-    System.err.println("@@expect " + text);
-    System.err.flush();
+    checks.expect(text);
   }
 
   private static void forbid(String text) {
-    System.err.println("@@forbid " + text);
-    System.err.flush();
+    checks.forbid(text);
   }
 
   private static void end() {
-    System.err.println("@@end");
-    System.err.flush();
+    checks.end();
   }
 
   private static void deleteTree(Path root) throws IOException {
