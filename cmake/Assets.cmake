@@ -144,4 +144,37 @@ function(bellhop_add_assets)
 
   add_custom_target(${arg_TARGET} ALL DEPENDS ${outputs})
   set_property(TARGET ${arg_TARGET} PROPERTY BELLHOP_ASSET_ROOT "${out_root}")
+  # Beside the tree: how to make it again from its sources, for `bellhop --watch`.
+  set(pipeline "")
+  set(sep "")
+  foreach(pair "sources|${src_root}" "build|${CMAKE_BINARY_DIR}" "target|${arg_TARGET}"
+               "cmake|${CMAKE_COMMAND}")
+    string(REPLACE "|" ";" pair "${pair}")
+    list(GET pair 0 key)
+    list(GET pair 1 value)
+    string(REPLACE "\\" "\\\\" value "${value}")
+    string(REPLACE "\"" "\\\"" value "${value}")
+    string(APPEND pipeline "${sep}\"${key}\": \"${value}\"")
+    set(sep ", ")
+  endforeach()
+  file(WRITE "${out_root}.pipeline.json" "{${pipeline}}\n")
+endfunction()
+
+# One SVG rendered as a square PNG of SIZE pixels, by the same renderer as the asset tree (the
+# web page's app icons):
+#   bellhop_render_svg_square(SOURCE <svg> OUTPUT <png> SIZE <pixels>)
+function(bellhop_render_svg_square)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "SOURCE;OUTPUT;SIZE" "")
+  find_program(BELLHOP_RSVG_CONVERT rsvg-convert)
+  if(NOT BELLHOP_RSVG_CONVERT)
+    message(FATAL_ERROR "rsvg-convert not found: install the Debian package librsvg2-bin")
+  endif()
+  get_filename_component(out_dir "${arg_OUTPUT}" DIRECTORY)
+  add_custom_command(OUTPUT "${arg_OUTPUT}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${out_dir}"
+    COMMAND "${BELLHOP_RSVG_CONVERT}" -f png -w ${arg_SIZE} -h ${arg_SIZE} -o "${arg_OUTPUT}.rendered" "${arg_SOURCE}"
+    COMMAND "${CMAKE_COMMAND}" -E rename "${arg_OUTPUT}.rendered" "${arg_OUTPUT}"
+    DEPENDS "${arg_SOURCE}" "${BELLHOP_RSVG_CONVERT}"
+    COMMENT "Picture ${arg_OUTPUT}"
+    VERBATIM)
 endfunction()

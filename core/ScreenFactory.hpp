@@ -24,5 +24,6 @@ eng::Ref<eng::Scene> createScreenScene() {
   auto screen = createScreen<Screen>();
   if (!scene || !screen) return nullptr;
   scene->addChild(screen);
+  scene->setRemake(&createScreenScene<Screen>);
   return scene;
 }

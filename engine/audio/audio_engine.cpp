@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <utility>
 
@@ -35,6 +36,8 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
   AudioRequest request = requestOf(AudioRequest::Kind::Music);
   request.file = file;
   request.loop = loop;
+  musicName_ = file;
+  musicLoops_ = loop;
   logDebug("audio: music %s loop=%d", file.c_str(), loop ? 1 : 0);
   report(request);
   const std::string path = resolve(file);
@@ -45,7 +48,19 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
   onPlayMusic(request, path);
 }
 
+void AudioEngine::soundFileChanged(const std::string& path) {
+  std::error_code ec;
+  const auto file = std::filesystem::weakly_canonical(path, ec);
+  const bool musicFromIt =
+      !musicName_.empty() && musicPlaying() &&
+      std::filesystem::weakly_canonical(files_.fullPathFor(musicName_), ec) == file;
+  // Backends compare the paths they resolved themselves.
+  onSoundFileChanged(file.string());
+  if (musicFromIt) playBackgroundMusic(musicName_, musicLoops_);
+}
+
 void AudioEngine::stopBackgroundMusic() {
+  musicName_.clear();
   logDebug("audio: stop music");
   report(requestOf(AudioRequest::Kind::StopMusic));
   onStopMusic();

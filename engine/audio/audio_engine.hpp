@@ -44,6 +44,10 @@ class AudioEngine {
   void pauseAll();
   void resumeAll();
 
+  // The sound file at `path` was made again (a development tool rebuilt it): nothing decoded of
+  // the old one is played again, and music playing from it starts over with the new one.
+  void soundFileChanged(const std::string& path);
+
   // Receives every request after its log line; an empty function removes the observer.
   void setObserver(Observer observer) { observer_ = std::move(observer); }
 
@@ -59,6 +63,8 @@ class AudioEngine {
   virtual void onStopAllEffects() = 0;
   virtual void onPauseAll() = 0;
   virtual void onResumeAll() = 0;
+  // Drops whatever is decoded of the file at `path`.
+  virtual void onSoundFileChanged(const std::string& path) {}
 
  private:
   void report(const AudioRequest& request);
@@ -68,6 +74,9 @@ class AudioEngine {
   const FileUtils& files_;
   Observer observer_;
   float musicVolume_ = 1.f;
+  // The music asked for last, while it plays: what a changed file starts again.
+  std::string musicName_;
+  bool musicLoops_ = false;
   int nextEffect_ = 1;
   std::unordered_set<std::string> reportedMissing_;
 };

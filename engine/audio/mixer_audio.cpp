@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "engine/audio/alsa_messages.hpp"
 #include "engine/audio/silent_audio.hpp"
@@ -95,6 +96,13 @@ void MixerAudio::onPlayMusic(const AudioRequest& request, const std::string& pat
   }
   // Music started while the app is away waits for resumeAll().
   if (paused_) Mix_PauseMusic();
+}
+
+void MixerAudio::onSoundFileChanged(const std::string& path) {
+  chunks_.forget(path);
+  // The next play of the music reads the file again.
+  std::error_code ec;
+  if (!musicPath_.empty() && std::filesystem::weakly_canonical(musicPath_, ec) == path) freeMusic();
 }
 
 void MixerAudio::onStopMusic() {

@@ -38,6 +38,7 @@ class MixerAudio final : public AudioEngine {
   void onStopAllEffects() override;
   void onPauseAll() override;
   void onResumeAll() override;
+  void onSoundFileChanged(const std::string& path) override;
 
  private:
   explicit MixerAudio(const FileUtils& files);

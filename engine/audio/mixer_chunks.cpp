@@ -1,6 +1,7 @@
 #include "engine/audio/mixer_chunks.hpp"
 
 #include <cmath>
+#include <filesystem>
 #include <span>
 
 #include "engine/audio/resample.hpp"
@@ -48,6 +49,20 @@ Mix_Chunk* MixerChunks::resampled(Mix_Chunk* source, const std::string& path, in
                                         static_cast<Uint32>(entry.samples.size() * 2));
   if (!entry.chunk) log("audio: cannot change the pitch of %s", path.c_str());
   return entry.chunk;
+}
+
+void MixerChunks::forget(const std::string& path) {
+  // A pitch's entry may share the original's chunk (owned by the original), so all of the
+  // file's entries go together.
+  std::error_code ec;
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (std::filesystem::weakly_canonical(it->first.first, ec) != path) {
+      ++it;
+      continue;
+    }
+    if (it->second.chunk && it->second.owned) Mix_FreeChunk(it->second.chunk);
+    it = entries_.erase(it);
+  }
 }
 
 void MixerChunks::clear() {

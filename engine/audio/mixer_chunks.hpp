@@ -23,6 +23,8 @@ class MixerChunks {
   Mix_Chunk* get(const std::string& path, float pitch);
   // Frees every chunk (SDL_mixer halts the channels still playing them).
   void clear();
+  // Frees the chunks of one file, at every pitch.
+  void forget(const std::string& path);
   std::size_t size() const { return entries_.size(); }
 
  private:

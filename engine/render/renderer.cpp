@@ -30,10 +30,14 @@ AffineTransform viewToFrame(const View& view, Size frame) {
 }
 SDL_BlendFactor sdlFactor(BlendFactor factor) {
   switch (factor) {
-    case BlendFactor::Zero: return SDL_BLENDFACTOR_ZERO;
-    case BlendFactor::One: return SDL_BLENDFACTOR_ONE;
-    case BlendFactor::SrcAlpha: return SDL_BLENDFACTOR_SRC_ALPHA;
-    case BlendFactor::OneMinusSrcAlpha: return SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+    case BlendFactor::Zero:
+      return SDL_BLENDFACTOR_ZERO;
+    case BlendFactor::One:
+      return SDL_BLENDFACTOR_ONE;
+    case BlendFactor::SrcAlpha:
+      return SDL_BLENDFACTOR_SRC_ALPHA;
+    case BlendFactor::OneMinusSrcAlpha:
+      return SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
   }
   return SDL_BLENDFACTOR_ONE;
 }
@@ -42,8 +46,9 @@ SDL_BlendFactor sdlFactor(BlendFactor factor) {
 // those rows, and a custom mode (which its software renderer lacks) for the premultiplied ones.
 SDL_BlendMode sdlBlend(QuadBlend blend) {
   const BlendFactors& f = blendFactors(blend);
-  return SDL_ComposeCustomBlendMode(sdlFactor(f.srcColour), sdlFactor(f.dstColour), SDL_BLENDOPERATION_ADD,
-                                    sdlFactor(f.srcAlpha), sdlFactor(f.dstAlpha), SDL_BLENDOPERATION_ADD);
+  return SDL_ComposeCustomBlendMode(sdlFactor(f.srcColour), sdlFactor(f.dstColour),
+                                    SDL_BLENDOPERATION_ADD, sdlFactor(f.srcAlpha),
+                                    sdlFactor(f.dstAlpha), SDL_BLENDOPERATION_ADD);
 }
 
 }  // namespace
@@ -148,6 +153,10 @@ void Renderer::forget(Texture* texture) {
   texture->uploadedBy_ = nullptr;
 }
 
+void Renderer::picturesChanged() {
+  if (softwareQuads_) softwareQuads_->clear();
+}
+
 SDL_Texture* Renderer::upload(Texture& texture) {
   if (texture.uploadedBy_ == this) return texture.uploaded_;
   if (texture.uploadedBy_) texture.uploadedBy_->forget(&texture);
@@ -169,10 +178,12 @@ SDL_Texture* Renderer::uploadFor(Texture& texture, QuadBlend blend) {
       if (SDL_SetTextureBlendMode(t, sdlBlend(blend)) == 0) return t;
       // SDL's software renderer has only its fixed modes.
       cannotPremultiply_ = true;
-      log("renderer: this renderer cannot blend premultiplied; such pictures are drawn with straight alpha");
+      log("renderer: this renderer cannot blend premultiplied; such pictures are drawn with "
+          "straight alpha");
     }
   }
-  if (isPremultiplied(blend)) blend = blend == QuadBlend::Premultiplied ? QuadBlend::Normal : QuadBlend::Additive;
+  if (isPremultiplied(blend))
+    blend = blend == QuadBlend::Premultiplied ? QuadBlend::Normal : QuadBlend::Additive;
   SDL_Texture* t = upload(texture);
   if (t) SDL_SetTextureBlendMode(t, sdlBlend(blend));
   return t;
@@ -210,7 +221,8 @@ void blit(SDL_Renderer* renderer, SDL_Texture* t, const Texture& texture, const 
   const Size size = texture.size();
   const float u0 = std::min(q[0].u, q[1].u), u1 = std::max(q[0].u, q[1].u);
   const float v0 = std::min(q[0].v, q[3].v), v1 = std::max(q[0].v, q[3].v);
-  const SDL_Rect src{static_cast<int>(std::lround(u0 * size.width)), static_cast<int>(std::lround(v0 * size.height)),
+  const SDL_Rect src{static_cast<int>(std::lround(u0 * size.width)),
+                     static_cast<int>(std::lround(v0 * size.height)),
                      static_cast<int>(std::lround((u1 - u0) * size.width)),
                      static_cast<int>(std::lround((v1 - v0) * size.height))};
   int flip = SDL_FLIP_NONE;
@@ -231,14 +243,17 @@ struct Rows {
 Rows backdropRows(const RenderQueue& queue, int w, int h) {
   if (queue.commands().empty()) return {};
   const RenderQueue::Command& first = queue.commands().front();
-  if (!first.texture || first.quads == 0 || quadBlendFor(first, queue.vertices()) != QuadBlend::None) return {};
+  if (!first.texture || first.quads == 0 ||
+      quadBlendFor(first, queue.vertices()) != QuadBlend::None)
+    return {};
   const Vertex* q = &queue.vertices()[first.firstVertex];
   if (!isAxisAligned(q)) return {};
   const float x0 = std::min(q[0].x, q[1].x), x1 = std::max(q[0].x, q[1].x);
   const float y0 = std::min(q[0].y, q[3].y), y1 = std::max(q[0].y, q[3].y);
   // Pixel centres inside: rows whose centre lies in [y0, y1), all columns' likewise.
   if (x0 > 0.5f || x1 <= static_cast<float>(w) - 0.5f) return {};
-  Rows rows{std::max(0, static_cast<int>(std::ceil(y0 - 0.5f))), std::min(h, static_cast<int>(std::ceil(y1 - 0.5f)))};
+  Rows rows{std::max(0, static_cast<int>(std::ceil(y0 - 0.5f))),
+            std::min(h, static_cast<int>(std::ceil(y1 - 0.5f)))};
   return rows.end > rows.first ? rows : Rows{};
 }
 
@@ -304,12 +319,16 @@ void Renderer::drawTriangles(SDL_Texture* t, const Vertex* first, std::uint32_t 
     for (std::size_t k = had; k < quads; ++k) {
       const int b = static_cast<int>(k * 4);
       int* out = &indices_[k * 6];
-      out[0] = b; out[1] = b + 1; out[2] = b + 2;
-      out[3] = b; out[4] = b + 2; out[5] = b + 3;
+      out[0] = b;
+      out[1] = b + 1;
+      out[2] = b + 2;
+      out[3] = b;
+      out[4] = b + 2;
+      out[5] = b + 3;
     }
   }
-  SDL_RenderGeometry(renderer_, t, reinterpret_cast<const SDL_Vertex*>(first), static_cast<int>(quads * 4),
-                     indices_.data(), static_cast<int>(needed));
+  SDL_RenderGeometry(renderer_, t, reinterpret_cast<const SDL_Vertex*>(first),
+                     static_cast<int>(quads * 4), indices_.data(), static_cast<int>(needed));
   ++drawCalls_;
 }
 

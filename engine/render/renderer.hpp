@@ -55,7 +55,8 @@ class Renderer {
   // GLES: the backend itself (its uploads, the GPU's name), or null.
   const GlesBackend* gles() const { return gles_.get(); }
   GlesBackend* gles() { return gles_.get(); }
-  // Waits until everything drawn is on the frame (benchmarks; a no-op where drawing is synchronous).
+  // Waits until everything drawn is on the frame (benchmarks; a no-op where drawing is
+  // synchronous).
   void finish() const;
   // SDL's name for what draws ("opengl", "software", ...), or "opengles2".
   std::string driverName() const;
@@ -87,6 +88,9 @@ class Renderer {
 
   // Called by a texture that goes away.
   void forget(Texture* texture);
+  // Pictures changed their pixels in place (Texture::takePixelsOf): nothing made of the old
+  // pixels is drawn again.
+  void picturesChanged();
 
  private:
   Renderer() = default;

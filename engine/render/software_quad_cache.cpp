@@ -47,11 +47,14 @@ namespace {
 bool fillPlainPatch(SDL_Surface* target, const Texture& picture, const Vertex* q, QuadBlend blend) {
   if (!picture.isUniform() || !isAxisAligned(q)) return false;
   const std::uint32_t tinted = [&] {
-    pixels::Tint tint{pixels::weight(q[0].r), pixels::weight(q[0].g), pixels::weight(q[0].b), pixels::weight(q[0].a),
+    pixels::Tint tint{pixels::weight(q[0].r), pixels::weight(q[0].g), pixels::weight(q[0].b),
+                      pixels::weight(q[0].a),
                       q[0].r == 255 && q[0].g == 255 && q[0].b == 255 && q[0].a == 255};
     return pixels::applyTint(picture.colour(), tint);
   }();
-  if (blend == QuadBlend::Additive || (blend == QuadBlend::Normal && pixels::alphaOf(tinted) != 255)) return false;
+  if (blend == QuadBlend::Additive ||
+      (blend == QuadBlend::Normal && pixels::alphaOf(tinted) != 255))
+    return false;
   const float x0 = std::min(q[0].x, q[1].x), x1 = std::max(q[0].x, q[1].x);
   const float y0 = std::min(q[0].y, q[3].y), y1 = std::max(q[0].y, q[3].y);
   const int left = std::max(0, static_cast<int>(std::ceil(x0 - 0.5f)));
@@ -67,7 +70,8 @@ bool fillPlainPatch(SDL_Surface* target, const Texture& picture, const Vertex* q
 
 }  // namespace
 
-void SoftwareQuadCache::draw(SDL_Surface* target, Texture& picture, const Vertex* quad, QuadBlend blend) {
+void SoftwareQuadCache::draw(SDL_Surface* target, Texture& picture, const Vertex* quad,
+                             QuadBlend blend) {
   // Premultiplied quads are particles: small, and moving every frame.
   if (isPremultiplied(blend)) {
     drawSoftwareQuad(target, picture.surface(), quad, blend);
@@ -110,9 +114,9 @@ void SoftwareQuadCache::draw(SDL_Surface* target, Texture& picture, const Vertex
   // Drawn alike in the frame before: from now on it is composited from what is kept.
   auto kept = std::make_unique<Kept>();
   kept->picture = Ref<Texture>(&picture);
-  kept->image = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(std::ceil(maxX)) - key.originX + 1,
-                                               static_cast<int>(std::ceil(maxY)) - key.originY + 1, 32,
-                                               SDL_PIXELFORMAT_RGBA32);
+  kept->image = SDL_CreateRGBSurfaceWithFormat(
+      0, static_cast<int>(std::ceil(maxX)) - key.originX + 1,
+      static_cast<int>(std::ceil(maxY)) - key.originY + 1, 32, SDL_PIXELFORMAT_RGBA32);
   if (!kept->image) {
     drawSoftwareQuad(target, picture.surface(), quad, blend);
     return;
@@ -135,8 +139,8 @@ void SoftwareQuadCache::draw(SDL_Surface* target, Texture& picture, const Vertex
 void SoftwareQuadCache::makeRuns(Kept& kept) {
   const SDL_Surface* image = kept.image;
   for (int y = 0; y < image->h; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(image->pixels) +
-                                                             y * image->pitch);
+    const auto* row = reinterpret_cast<const std::uint32_t*>(
+        static_cast<const std::uint8_t*>(image->pixels) + y * image->pitch);
     int x = 0;
     while (x < image->w) {
       const std::uint32_t a = pixels::alphaOf(row[x]);
@@ -146,19 +150,23 @@ void SoftwareQuadCache::makeRuns(Kept& kept) {
       }
       const bool opaque = a == 255;
       const int first = x;
-      while (x < image->w && pixels::alphaOf(row[x]) != 0 && (pixels::alphaOf(row[x]) == 255) == opaque) ++x;
+      while (x < image->w && pixels::alphaOf(row[x]) != 0 &&
+             (pixels::alphaOf(row[x]) == 255) == opaque)
+        ++x;
       kept.runs.push_back({static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(first),
                            static_cast<std::uint16_t>(x - first), opaque});
     }
   }
 }
 
-void SoftwareQuadCache::composite(SDL_Surface* target, const Kept& kept, int originX, int originY, QuadBlend blend,
-                                  const Vertex& tint) const {
+void SoftwareQuadCache::composite(SDL_Surface* target, const Kept& kept, int originX, int originY,
+                                  QuadBlend blend, const Vertex& tint) const {
   using namespace pixels;
   const bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
-  const auto r = static_cast<std::uint16_t>(weight(tint.r)), g = static_cast<std::uint16_t>(weight(tint.g)),
-             b = static_cast<std::uint16_t>(weight(tint.b)), a = static_cast<std::uint16_t>(weight(tint.a));
+  const auto r = static_cast<std::uint16_t>(weight(tint.r)),
+             g = static_cast<std::uint16_t>(weight(tint.g)),
+             b = static_cast<std::uint16_t>(weight(tint.b)),
+             a = static_cast<std::uint16_t>(weight(tint.a));
   const Lanes tintLanes{r, g, b, a, r, g, b, a};
   const SDL_Surface* image = kept.image;
   for (const Run& run : kept.runs) {
@@ -167,10 +175,11 @@ void SoftwareQuadCache::composite(SDL_Surface* target, const Kept& kept, int ori
     const int first = std::max<int>(originX + run.first, 0);
     const int end = std::min<int>(originX + run.first + run.count, target->w);
     if (end <= first) continue;
-    const auto* in = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(image->pixels) +
-                                                            run.row * image->pitch) +
+    const auto* in = reinterpret_cast<const std::uint32_t*>(
+                         static_cast<const std::uint8_t*>(image->pixels) + run.row * image->pitch) +
                      (first - originX);
-    auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target->pixels) + y * target->pitch) +
+    auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target->pixels) +
+                                                 y * target->pitch) +
                 first;
     const int count = end - first;
     // Opaque and untinted: the kept pixels are what the frame gets.
@@ -183,10 +192,18 @@ void SoftwareQuadCache::composite(SDL_Surface* target, const Kept& kept, int ori
       Lanes p = widen(in[i], in[i + n - 1]);
       if (!plain) p = (p * tintLanes) >> 8;
       const Lanes dst = widen(out[i], out[i + n - 1]);
-      const Lanes result = blend == QuadBlend::None ? p : blend == QuadBlend::Normal ? over(dst, p) : added(dst, p);
+      const Lanes result = blend == QuadBlend::None     ? p
+                           : blend == QuadBlend::Normal ? over(dst, p)
+                                                        : added(dst, p);
       narrowTo(result, out + i, n);
     }
   }
+}
+
+void SoftwareQuadCache::clear() {
+  for (auto& [key, kept] : kept_) SDL_FreeSurface(kept->image);
+  kept_.clear();
+  seen_.clear();
 }
 
 void SoftwareQuadCache::endFrame() {
@@ -198,7 +215,8 @@ void SoftwareQuadCache::endFrame() {
       ++it;
     }
   }
-  for (auto it = seen_.begin(); it != seen_.end();) it = it->second != frame_ ? seen_.erase(it) : std::next(it);
+  for (auto it = seen_.begin(); it != seen_.end();)
+    it = it->second != frame_ ? seen_.erase(it) : std::next(it);
   ++frame_;
 }
 

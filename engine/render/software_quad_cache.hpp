@@ -31,13 +31,15 @@ class SoftwareQuadCache {
   void draw(SDL_Surface* target, Texture& picture, const Vertex* quad, QuadBlend blend);
   // Forgets what the frame just drawn did not use.
   void endFrame();
+  // Forgets everything kept: pictures whose pixels changed in place must be filtered afresh.
+  void clear();
   std::size_t keptQuads() const { return kept_.size(); }
 
  private:
   struct Key {
     Texture* picture;
-    int originX, originY;     // the whole pixel the corners are measured from
-    float corners[4][4];      // x, y (from the origin), u, v
+    int originX, originY;  // the whole pixel the corners are measured from
+    float corners[4][4];   // x, y (from the origin), u, v
     bool operator==(const Key& other) const;
   };
   struct KeyHash {

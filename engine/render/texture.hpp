@@ -2,6 +2,7 @@
 // them. Pictures are authored at design scale: one pixel of the picture is one point.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -35,6 +36,18 @@ class Texture : public RefCounted {
   // the premultiplied blend modes sample, so that filtering mixes colours as a GPU does with a
   // premultiplied upload.
   Texture& premultiplied() const;
+  // Takes the pixels of `fresh` (the same picture decoded again after its file changed), giving
+  // it these: every node drawing this texture shows the new pixels from the next frame on, with
+  // nothing else about it touched. The renderer's upload is dropped to be made again.
+  void takePixelsOf(Texture& fresh);
+
+  // Every texture alive (premultiplied twins and placeholders included) and the bytes of their
+  // pixels: what a screen holds, and what a long run must not grow. Safe from any thread.
+  struct Census {
+    std::size_t textures = 0;
+    std::size_t bytes = 0;
+  };
+  static Census census();
 
   // The renderer's upload of the pixels, managed by that renderer.
   SDL_Texture* uploaded_ = nullptr;

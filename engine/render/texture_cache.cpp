@@ -126,9 +126,11 @@ void TextureCache::preload(const std::vector<std::string>& pictures) {
     order[i]->texture = decodeTexture(order[i]->path, order[i]->name, order[i]->problem);
   };
   const unsigned cores = static_cast<unsigned>(std::max(1, SDL_GetCPUCount()));
-  const unsigned decoders = std::max(
-      1u, std::min<unsigned>({cores, kMaxDecoders, static_cast<unsigned>(jobs.size() / kPicturesPerDecoder)}));
-  if (decoders > 1 && !workers_) workers_ = std::make_unique<WorkerPool>(std::min(cores, kMaxDecoders) - 1);
+  const unsigned decoders =
+      std::max(1u, std::min<unsigned>({cores, kMaxDecoders,
+                                       static_cast<unsigned>(jobs.size() / kPicturesPerDecoder)}));
+  if (decoders > 1 && !workers_)
+    workers_ = std::make_unique<WorkerPool>(std::min(cores, kMaxDecoders) - 1);
   if (workers_)
     workers_->run(order.size(), decoders - 1, decodeOne);
   else
@@ -140,6 +142,22 @@ void TextureCache::preload(const std::vector<std::string>& pictures) {
 Ref<Texture> TextureCache::load(std::string_view picture) {
   if (auto it = textures_.find(std::string(picture)); it != textures_.end()) return it->second;
   return loadFile(files_.fullPathFor(picture), picture);
+}
+
+std::size_t TextureCache::reloadFile(const std::filesystem::path& path, std::string& problem) {
+  std::error_code ec;
+  const std::filesystem::path wanted = std::filesystem::weakly_canonical(path, ec);
+  std::size_t replaced = 0;
+  for (auto& [name, texture] : textures_) {
+    const std::string found = files_.fullPathFor(name);
+    if (found.empty() || std::filesystem::weakly_canonical(found, ec) != wanted) continue;
+    Ref<Texture> fresh = decodeTexture(found, name, problem);
+    if (!fresh) return replaced;
+    texture->takePixelsOf(*fresh);
+    ++replaced;
+  }
+  problem.clear();
+  return replaced;
 }
 
 void TextureCache::removeAllTextures() {

@@ -4,6 +4,7 @@
 // placeholder that draws as a loud checkerboard.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +46,10 @@ class TextureCache {
   // keeps what it has.
   Ref<Texture> add(std::string name, SDL_Surface* surface, const std::string& problem);
   void removeAllTextures();
+  // The picture file at `path` changed: every cached texture read from it takes the new pixels
+  // in place (Texture::takePixelsOf). Returns how many did; a file that no longer decodes
+  // changes nothing and sets `problem`.
+  std::size_t reloadFile(const std::filesystem::path& path, std::string& problem);
   std::size_t size() const { return textures_.size(); }
 
   static Ref<Texture> makePlaceholder(std::string name);

@@ -18,6 +18,15 @@ class Scene : public Node {
  public:
   static Ref<Scene> create() { return makeInitialized<Scene>(); }
   bool init() override;
+
+  // How to build this scene afresh (the factory that made it), when its maker says: what a
+  // development tool uses to bring the running screen back after its files have changed.
+  using Remake = Ref<Scene> (*)();
+  void setRemake(Remake remake) { remake_ = remake; }
+  Remake remake() const { return remake_; }
+
+ private:
+  Remake remake_ = nullptr;
 };
 
 }  // namespace eng

@@ -3,17 +3,24 @@
 #include <algorithm>
 
 #include "engine/render/renderer.hpp"
+#include "host/desktop/overlay_text.hpp"
 
 namespace desktop {
 namespace {
 constexpr eng::Color4B kBannerFill{40, 44, 52, 255};
 constexpr eng::Color4B kBannerEdge{150, 156, 170, 255};
 constexpr float kEdge = 2.f;
+constexpr eng::Color4B kNoticeInk{255, 236, 160, 255};
+constexpr eng::Color4B kNoticePaper{90, 20, 20, 230};
+constexpr int kNoticeScale = 2;
 }  // namespace
 
 FramePainter::FramePainter(eng::Engine& engine, const HostStandIn& host)
     : engine_(engine), host_(host) {
-  engine_.setOverlay([this](eng::Renderer& r) { drawBanner(r); });
+  engine_.setOverlay([this](eng::Renderer& r) {
+    drawBanner(r);
+    drawNotice(r);
+  });
 }
 
 FramePainter::~FramePainter() {
@@ -33,6 +40,13 @@ void FramePainter::drawBanner(eng::Renderer& r) const {
   r.fillRect({0, 0, frame.width, h}, kBannerEdge);
   if (h > 2 * kEdge && frame.width > 2 * kEdge)
     r.fillRect({kEdge, kEdge, frame.width - 2 * kEdge, h - 2 * kEdge}, kBannerFill);
+}
+
+void FramePainter::drawNotice(eng::Renderer& r) const {
+  if (notice_.empty()) return;
+  const float margin = 8.f;
+  drawOverlayPanel(r, notice_, {margin, r.frameSize().height - margin}, kNoticeScale, kNoticeInk,
+                   kNoticePaper);
 }
 
 void FramePainter::paint(bool window) {

@@ -23,13 +23,18 @@ class FramePainter {
   void paint(bool window);
   // Draws the frame with the banner and writes it as PNG; "" when it worked.
   std::string savePng(const std::string& path);
+  // A notice over the window's frames (a broken asset while watching); "" shows none. Never in
+  // a shot or a capture.
+  void setNotice(std::string text) { notice_ = std::move(text); }
 
  private:
   void draw();
   void drawBanner(eng::Renderer& r) const;
+  void drawNotice(eng::Renderer& r) const;
 
   eng::Engine& engine_;
   const HostStandIn& host_;
+  std::string notice_;
 };
 
 }  // namespace desktop

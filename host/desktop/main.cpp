@@ -30,5 +30,5 @@ int main(int argc, char** argv) {
   desktop::Options& options = parsed.options;
   if (options.autoplay && options.autoplayDir.empty())
     options.autoplayDir = desktop::defaultAutoplayFolder(folder);
-  return desktop::runDesktop(options, folder / "assets");
+  return desktop::runDesktop(options, options.assets.empty() ? folder / "assets" : options.assets);
 }

@@ -122,6 +122,9 @@ const std::map<std::string, ValueOption>& valueOptions() {
           o.until = *s;
           return {};
         }}},
+      {"--assets",
+       {"the runtime asset tree (build/assets)",
+        [](const std::string& v, Options& o) { return readPath(v, o.assets); }}},
       {"--more-apps-url",
        {"an address", [](const std::string& v, Options& o) { return readUrl(v, o.moreAppsUrl); }}},
       {"--rate-url",
@@ -150,6 +153,18 @@ OptionsParse parseOptions(const std::vector<std::string>& args) {
     if (name == "--headless" || name == "--help" || name == "--autoplay") {
       if (equals != std::string::npos) return fail(name + " takes no value");
       (name == "--headless" ? o.headless : name == "--help" ? o.help : o.autoplay) = true;
+      continue;
+    }
+    // --watch takes a folder when one follows, and stands alone otherwise.
+    if (name == "--watch") {
+      o.watch = true;
+      if (equals != std::string::npos) {
+        if (std::string problem = readPath(arg.substr(equals + 1), o.watchSources);
+            !problem.empty())
+          return fail("--watch \"\" " + problem);
+      } else if (i + 1 < args.size() && !args[i + 1].starts_with("-")) {
+        o.watchSources = args[++i];
+      }
       continue;
     }
     const auto option = valueOptions().find(name);
@@ -221,6 +236,10 @@ std::string usage() {
          "  --log-level LEVEL      what reaches the terminal: quiet (only the run's result and\n"
          "                         what stops it), normal (default: no engine debug lines),\n"
          "                         verbose (every line); the trace always has every line\n"
+         "  --assets DIR           the runtime asset tree (default: assets next to the program)\n"
+         "  --watch [DIR]          live reload: edits of the asset sources (DIR, default the\n"
+         "                         sources the tree was built from) are built and shown in\n"
+         "                         the running game (docs/live-reload.md)\n"
          "  --more-apps-url URL    the maker's store page (default " +
          std::string(HostSettings::kDefaultMoreAppsUrl) +
          ")\n"

@@ -40,6 +40,12 @@ struct Options {
   std::optional<eng::LogVerbosity> logLevel;
   // Game time in seconds after which the run stops.
   std::optional<double> until;
+  // The runtime asset tree; empty: the one next to the program.
+  std::filesystem::path assets;
+  // Live reload: watches the tree's sources (or `watchSources`) and brings every edit into the
+  // running game (docs/live-reload.md).
+  bool watch = false;
+  std::filesystem::path watchSources;
   std::string moreAppsUrl;
   std::string rateUrl;
   bool help = false;

@@ -16,6 +16,7 @@
 #include "engine/base/log.hpp"
 #include "engine/base/random.hpp"
 #include "engine/render/renderer.hpp"
+#include "host/desktop/asset_watch.hpp"
 #include "host/desktop/autoplay.hpp"
 #include "host/desktop/frame_painter.hpp"
 #include "host/desktop/game_controls.hpp"
@@ -144,8 +145,14 @@ RecordingStart recordingStart(const Options& o, eng::Engine& engine, std::string
   return start;
 }
 
+double realSeconds() {
+  return static_cast<double>(SDL_GetPerformanceCounter()) /
+         static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
 int runGame(const Options& o, const fs::path& assetRoot, std::vector<ScriptFile> scripts,
-            TraceFile* traceFile, TraceFile* recordFile, const WindowEventFeed& feed) {
+            TraceFile* traceFile, TraceFile* recordFile, const WindowEventFeed& feed,
+            std::optional<AssetPipeline> pipeline) {
   bool window = !o.headless;
   // As the game will find them: read before the engine opens the file.
   std::string startSettings;
@@ -208,6 +215,8 @@ int runGame(const Options& o, const fs::path& assetRoot, std::vector<ScriptFile>
   StoreAddresses::set(moreAppsUrl(), rateUrl());
 
   FramePainter painter(engine, host);
+  std::optional<AssetWatch> watch;
+  if (pipeline) watch.emplace(engine, std::move(*pipeline), realSeconds);
   GameControls controls(engine, host, painter, trace.get(), o.shots);
   WindowEvents events(engine, controls);
   const bool scripted = !o.script.empty() || o.autoplay;
@@ -275,6 +284,10 @@ int runGame(const Options& o, const fs::path& assetRoot, std::vector<ScriptFile>
       if (player.finished() && !o.until) break;
     }
     if (director.hasEnded()) break;
+    if (watch) {
+      watch->poll();
+      painter.setNotice(watch->notice());
+    }
 
     if (!director.stepFrame()) backgroundSeconds += director.animationInterval();
     painter.paint(window && !controls.inBackground());
@@ -339,6 +352,22 @@ int runDesktop(const Options& o, const fs::path& assetRoot, const WindowEventFee
       return 2;
     }
   }
+  std::optional<AssetPipeline> pipeline;
+  if (o.watch) {
+    std::string error;
+    pipeline = AssetPipeline::of(assetRoot, error);
+    if (!pipeline) {
+      std::fprintf(stderr, "bellhop: --watch: %s\n", error.c_str());
+      return 2;
+    }
+    if (!o.watchSources.empty()) pipeline->sources = o.watchSources;
+    std::error_code ec;
+    if (!fs::is_directory(pipeline->sources, ec)) {
+      std::fprintf(stderr, "bellhop: --watch: %s is not a folder of asset sources\n",
+                   pipeline->sources.c_str());
+      return 2;
+    }
+  }
   std::vector<ScriptFile> scripts;
   if (o.autoplay) {
     AutoplayLoad loaded = loadAutoplay(o.autoplayDir);
@@ -374,7 +403,8 @@ int runDesktop(const Options& o, const fs::path& assetRoot, const WindowEventFee
       return 2;
     }
   }
-  int status = runGame(o, assetRoot, std::move(scripts), traceFile.get(), recordFile.get(), feed);
+  int status = runGame(o, assetRoot, std::move(scripts), traceFile.get(), recordFile.get(), feed,
+                       std::move(pipeline));
   // A trace with lines missing must not pass for a whole one.
   if (traceFile && !traceFile->flush()) {
     std::fprintf(stderr, "bellhop: %s\n", traceFile->error().c_str());
