@@ -31,7 +31,7 @@ class AssetWatch {
   // Real time in seconds, for the quiet moment that ends a burst of saves.
   using Clock = std::function<double()>;
   // Quiet time after the last save before the rebuild starts.
-  static constexpr double kQuietSeconds = 0.2;
+  static constexpr double kQuietSeconds = 0.08;
 
   AssetWatch(eng::Engine& engine, AssetPipeline pipeline, Clock clock,
              FileWatcher::Mode mode = FileWatcher::Mode::Inotify);
