@@ -7,6 +7,7 @@
 
 #include "engine/platform/engine.hpp"
 #include "host/desktop/host_stand_in.hpp"
+#include "host/desktop/inspector.hpp"
 
 namespace desktop {
 
@@ -26,6 +27,8 @@ class FramePainter {
   // A notice over the window's frames (a broken asset while watching); "" shows none. Never in
   // a shot or a capture.
   void setNotice(std::string text) { notice_ = std::move(text); }
+  // Drawn over the window's frames, after the notice; may be null.
+  void setInspector(Inspector* inspector) { inspector_ = inspector; }
 
  private:
   void draw();
@@ -35,6 +38,7 @@ class FramePainter {
   eng::Engine& engine_;
   const HostStandIn& host_;
   std::string notice_;
+  Inspector* inspector_ = nullptr;
 };
 
 }  // namespace desktop

@@ -214,11 +214,18 @@ int runGame(const Options& o, const fs::path& assetRoot, std::vector<ScriptFile>
   setHostSettings({o.moreAppsUrl, o.rateUrl});
   StoreAddresses::set(moreAppsUrl(), rateUrl());
 
+  std::optional<Inspector> inspector;  // outlives the painter that draws it
   FramePainter painter(engine, host);
   std::optional<AssetWatch> watch;
   if (pipeline) watch.emplace(engine, std::move(*pipeline), realSeconds);
   GameControls controls(engine, host, painter, trace.get(), o.shots);
   WindowEvents events(engine, controls);
+  // The developer's keys, wherever window events come in (a window, or a test's feed).
+  if (window || feed) {
+    inspector.emplace();
+    events.setInspector(&*inspector);
+    painter.setInspector(&*inspector);
+  }
   const bool scripted = !o.script.empty() || o.autoplay;
   std::optional<AutoplaySteps> steps;
   // --log-level quiet leaves the steps out: the contact sheet's line is the run's result.
@@ -289,8 +296,16 @@ int runGame(const Options& o, const fs::path& assetRoot, std::vector<ScriptFile>
       painter.setNotice(watch->notice());
     }
 
-    if (!director.stepFrame()) backgroundSeconds += director.animationInterval();
+    const double started = realSeconds();
+    // Stopped by the inspector, the game's clock stands (and so does the run's: scripts and
+    // --until wait with it).
+    const bool step = !inspector || inspector->shouldStepFrame();
+    if (step && !director.stepFrame()) backgroundSeconds += director.animationInterval();
+    const double stepped = realSeconds();
     painter.paint(window && !controls.inBackground());
+    if (inspector)
+      inspector->frameTimes(step ? (stepped - started) * 1000 : 0,
+                            (realSeconds() - stepped) * 1000);
     if (o.shotsEvery && director.time() + kEpsilon >= nextFrameShot) {
       char name[32];
       std::snprintf(name, sizeof name, "frame-%06llu.png",

@@ -45,9 +45,12 @@ std::vector<bool> boxesHolding(eng::Node& scene, eng::Vec2 point) {
   return answers;
 }
 
+}  // namespace
+
 // The names from the scene down to `target`, fewest first: each step must be the first node
 // of its name (in drawing order) below the step before, as findNode walks.
-std::optional<std::vector<std::string>> shortestPath(eng::Node& scene, eng::Node& target) {
+std::optional<std::vector<std::string>> scriptPath(eng::Node& scene, eng::Node& target) {
+  if (!writableName(target.name())) return std::nullopt;
   std::vector<eng::Node*> chain;  // named ancestors, outermost first, then the target
   for (eng::Node* n = target.parent(); n && n != &scene; n = n->parent())
     if (writableName(n->name())) chain.insert(chain.begin(), n);
@@ -75,8 +78,6 @@ std::optional<std::vector<std::string>> shortestPath(eng::Node& scene, eng::Node
   return std::nullopt;
 }
 
-}  // namespace
-
 std::optional<std::vector<std::string>> touchedNodePath(eng::Node& scene, eng::Vec2 point) {
   // Topmost first (drawing order reversed), pictures before the nodes that only hold them.
   std::vector<eng::Node*> pictures, holders;
@@ -92,7 +93,7 @@ std::optional<std::vector<std::string>> touchedNodePath(eng::Node& scene, eng::V
   for (eng::Node* node : pictures) {
     const eng::Vec2 centre = screenCentre(*node);
     if (centre != point && boxesHolding(scene, centre) != touched) continue;
-    if (auto path = shortestPath(scene, *node)) return path;
+    if (auto path = scriptPath(scene, *node)) return path;
   }
   return std::nullopt;
 }

@@ -22,4 +22,10 @@ namespace desktop {
 // node qualifies.
 std::optional<std::vector<std::string>> touchedNodePath(eng::Node& scene, eng::Vec2 point);
 
+// The shortest path of names that the script player's lookup (findNode) resolves from `scene`
+// to `node`: its name alone, else with names of its ancestors in front. Nothing when the
+// node's name is not one a script can write, or no path of names reaches it (an earlier
+// namesake that no named ancestor tells apart).
+std::optional<std::vector<std::string>> scriptPath(eng::Node& scene, eng::Node& node);
+
 }  // namespace desktop

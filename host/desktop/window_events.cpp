@@ -10,9 +10,7 @@
 
 namespace desktop {
 
-eng::Vec2 WindowEvents::toPoints(int x, int y, unsigned windowId) const {
-  // Mouse positions are in window units; the frame is in drawable pixels (more on a dense
-  // display).
+eng::Vec2 WindowEvents::toFramePixels(int x, int y, unsigned windowId) const {
   float sx = 1.f, sy = 1.f;
   if (SDL_Window* window = SDL_GetWindowFromID(windowId)) {
     int w = 0, h = 0;
@@ -23,7 +21,11 @@ eng::Vec2 WindowEvents::toPoints(int x, int y, unsigned windowId) const {
       sy = frame.height / static_cast<float>(h);
     }
   }
-  return engine_.view().pixelsToPoints({static_cast<float>(x) * sx, static_cast<float>(y) * sy});
+  return {static_cast<float>(x) * sx, static_cast<float>(y) * sy};
+}
+
+eng::Vec2 WindowEvents::toPoints(int x, int y, unsigned windowId) const {
+  return engine_.view().pixelsToPoints(toFramePixels(x, y, windowId));
 }
 
 void WindowEvents::deliverMove() {
@@ -59,8 +61,18 @@ bool WindowEvents::pump() {
 
 bool WindowEvents::handle(const SDL_Event& e) {
   if (e.type == SDL_MOUSEMOTION) {
+    if (inspector_) inspector_->pointer(toFramePixels(e.motion.x, e.motion.y, e.motion.windowID));
     if (fingerDown_) pendingMove_ = toPoints(e.motion.x, e.motion.y, e.motion.windowID);
     return true;
+  }
+  // The inspector's keys act as they go down (F3 held steps frame after frame); neither the
+  // press nor the release reaches the game.
+  if (inspector_ && (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP)) {
+    const SDL_Keycode key = e.key.keysym.sym;
+    if (key >= SDLK_F1 && key <= SDLK_F5) {
+      if (e.type == SDL_KEYDOWN && (!e.key.repeat || key == SDLK_F3)) inspector_->key(key);
+      return true;
+    }
   }
   // Whatever else happens comes after the moves before it.
   deliverMove();

@@ -24,6 +24,14 @@ inline SDL_Event mouseMotion(eng::Vec2 pixel) {
   return e;
 }
 
+inline SDL_Event keyDown(SDL_Keycode key, bool repeat = false) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = key;
+  e.key.repeat = repeat ? 1 : 0;
+  return e;
+}
+
 inline SDL_Event keyUp(SDL_Keycode key) {
   SDL_Event e{};
   e.type = SDL_KEYUP;
