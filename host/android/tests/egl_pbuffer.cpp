@@ -5,8 +5,10 @@
 #include <GLES2/gl2.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 namespace bellhop::testing_egl {
 namespace {
@@ -28,6 +30,10 @@ EGLDisplay openDisplay(std::string& problem) {
     ++g_users;
     return g_display;
   }
+  // Mesa keeps the shaders it compiles in ~/.cache unless told otherwise: a test's go into its
+  // scratch folder in the build tree.
+  if (const char* scratch = std::getenv("BELLHOP_TEST_TMP"); scratch && *scratch)
+    ::setenv("MESA_SHADER_CACHE_DIR", (std::string(scratch) + "/mesa-shader-cache").c_str(), 0);
   const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
   if (!extensions || !std::strstr(extensions, "EGL_MESA_platform_surfaceless")) {
     problem = "EGL has no surfaceless platform here (Mesa's libegl-mesa0 provides it)";
