@@ -20,7 +20,7 @@ FramePainter::FramePainter(eng::Engine& engine, const HostStandIn& host)
   engine_.setOverlay([this](eng::Renderer& r) {
     drawBanner(r);
     drawNotice(r);
-    if (inspector_) inspector_->draw(r, engine_);
+    if (developerOverlay_) developerOverlay_(r);
   });
 }
 

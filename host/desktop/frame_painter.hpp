@@ -3,11 +3,11 @@
 // from its frame alone, as on the phone where the banner is a separate view.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/platform/engine.hpp"
 #include "host/desktop/host_stand_in.hpp"
-#include "host/desktop/inspector.hpp"
 
 namespace desktop {
 
@@ -27,8 +27,10 @@ class FramePainter {
   // A notice over the window's frames (a broken asset while watching); "" shows none. Never in
   // a shot or a capture.
   void setNotice(std::string text) { notice_ = std::move(text); }
-  // Drawn over the window's frames, after the notice; may be null.
-  void setInspector(Inspector* inspector) { inspector_ = inspector; }
+  // Drawn over the window's frames after the notice (the desktop's inspector); may be empty.
+  void setDeveloperOverlay(std::function<void(eng::Renderer&)> draw) {
+    developerOverlay_ = std::move(draw);
+  }
 
  private:
   void draw();
@@ -38,7 +40,7 @@ class FramePainter {
   eng::Engine& engine_;
   const HostStandIn& host_;
   std::string notice_;
-  Inspector* inspector_ = nullptr;
+  std::function<void(eng::Renderer&)> developerOverlay_;
 };
 
 }  // namespace desktop

@@ -22,6 +22,7 @@
 #include "host/desktop/game_controls.hpp"
 #include "host/desktop/host_settings.hpp"
 #include "host/desktop/host_stand_in.hpp"
+#include "host/desktop/inspector.hpp"
 #include "host/desktop/output_folder.hpp"
 #include "host/desktop/recording_header.hpp"
 #include "host/desktop/run_gallery.hpp"
@@ -222,9 +223,10 @@ int runGame(const Options& o, const fs::path& assetRoot, std::vector<ScriptFile>
   WindowEvents events(engine, controls);
   // The developer's keys, wherever window events come in (a window, or a test's feed).
   if (window || feed) {
-    inspector.emplace();
-    events.setInspector(&*inspector);
-    painter.setInspector(&*inspector);
+    Inspector& shown = inspector.emplace();
+    events.setDeveloperKeys({[&shown](SDL_Keycode key) { shown.key(key); },
+                             [&shown](eng::Vec2 at) { shown.pointer(at); }});
+    painter.setDeveloperOverlay([&shown, &engine](eng::Renderer& r) { shown.draw(r, engine); });
   }
   const bool scripted = !o.script.empty() || o.autoplay;
   std::optional<AutoplaySteps> steps;

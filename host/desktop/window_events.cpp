@@ -61,16 +61,17 @@ bool WindowEvents::pump() {
 
 bool WindowEvents::handle(const SDL_Event& e) {
   if (e.type == SDL_MOUSEMOTION) {
-    if (inspector_) inspector_->pointer(toFramePixels(e.motion.x, e.motion.y, e.motion.windowID));
+    if (developer_.pointer)
+      developer_.pointer(toFramePixels(e.motion.x, e.motion.y, e.motion.windowID));
     if (fingerDown_) pendingMove_ = toPoints(e.motion.x, e.motion.y, e.motion.windowID);
     return true;
   }
   // The inspector's keys act as they go down (F3 held steps frame after frame); neither the
   // press nor the release reaches the game.
-  if (inspector_ && (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP)) {
+  if (developer_.pressed && (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP)) {
     const SDL_Keycode key = e.key.keysym.sym;
     if (key >= SDLK_F1 && key <= SDLK_F5) {
-      if (e.type == SDL_KEYDOWN && (!e.key.repeat || key == SDLK_F3)) inspector_->key(key);
+      if (e.type == SDL_KEYDOWN && (!e.key.repeat || key == SDLK_F3)) developer_.pressed(key);
       return true;
     }
   }

@@ -1,7 +1,8 @@
 // Turns the window's events into the game's: the mouse is the finger, Escape and Backspace
 // are the back key (released), minimising sends the game to the background and restoring
-// brings it back, a resize changes the frame, closing quits, F12 takes a picture. With an
-// inspector, F1 to F5 and the mouse's position are its own (the game never hears them).
+// brings it back, a resize changes the frame, closing quits, F12 takes a picture. With the
+// developer's keys wired in (the inspector), F1 to F5 and the mouse's position go to them and
+// the game never hears those keys.
 //
 // The mouse's moves reach the game at most once a frame, the last position of the frame (as a
 // phone's screen hands over one move a frame), and always before whatever comes after them;
@@ -9,12 +10,14 @@
 // is what an input script can say, and a recording replays it.
 #pragma once
 
+#include <SDL2/SDL_keycode.h>
+
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "engine/platform/engine.hpp"
 #include "host/desktop/game_controls.hpp"
-#include "host/desktop/inspector.hpp"
 
 union SDL_Event;
 
@@ -27,8 +30,14 @@ class WindowEvents {
 
   // Handles every waiting event; false once the window has been closed.
   bool pump();
-  // May be null; it must outlive the events' use.
-  void setInspector(Inspector* inspector) { inspector_ = inspector; }
+  // The developer's keys (F1 to F5, as they go down) and the mouse's position in frame pixels;
+  // empty functions take none. The desktop's inspector is wired in here, so that builds
+  // without it (the web page) carry none of it.
+  struct DeveloperKeys {
+    std::function<void(SDL_Keycode key)> pressed;
+    std::function<void(eng::Vec2 framePixel)> pointer;
+  };
+  void setDeveloperKeys(DeveloperKeys keys) { developer_ = std::move(keys); }
 
  private:
   // False for the window's closing.
@@ -45,7 +54,7 @@ class WindowEvents {
   bool fingerDown_ = false;
   eng::Vec2 finger_;
   std::optional<eng::Vec2> pendingMove_;
-  Inspector* inspector_ = nullptr;
+  DeveloperKeys developer_;
 };
 
 }  // namespace desktop
