@@ -3,8 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "engine/audio/silent_audio.hpp"
 #include "engine/base/log.hpp"
 #include "engine/platform/file_utils.hpp"
+#include "support/scoped_env.hpp"
 
 namespace {
 
@@ -69,19 +68,14 @@ TEST_F(LogVerbosityTest, TheSoundEnginesRunningCommentaryIsDebug) {
 // On a machine without a sound card SDL's ALSA backend fails; alsa-lib's own error block must
 // not reach the terminal, only the engine's one line.
 TEST(AudioDeviceMessages, NoSoundCardIsOneLine) {
-  const char* before = std::getenv("SDL_AUDIODRIVER");
-  const std::optional<std::string> kept =
-      before ? std::optional<std::string>(before) : std::nullopt;
-  ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+  const testing_support::ScopedEnv alsa("SDL_AUDIODRIVER", "alsa");
   // An ALSA device name that is nowhere, so the probe fails on every machine.
-  ::setenv("AUDIODEV", "bellhop-no-such-card", 1);
+  const testing_support::ScopedEnv nowhere("AUDIODEV", "bellhop-no-such-card");
   eng::FileUtils files;
   testing::internal::CaptureStderr();
   auto audio = eng::MixerAudio::open(files);
   const std::string terminal = testing::internal::GetCapturedStderr();
   audio.reset();
-  kept ? ::setenv("SDL_AUDIODRIVER", kept->c_str(), 1) : ::unsetenv("SDL_AUDIODRIVER");
-  ::unsetenv("AUDIODEV");
   EXPECT_THAT(terminal, Not(HasSubstr("ALSA lib"))) << terminal;
   EXPECT_THAT(terminal, HasSubstr("audio: ")) << "the engine's own line says what happened";
 }
