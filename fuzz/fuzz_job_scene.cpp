@@ -11,6 +11,7 @@
 #include "engine/base/log.hpp"
 #include "engine/platform/engine.hpp"
 #include "engine/scene/director.hpp"
+#include "fuzz_scratch.hpp"
 #include "levels/GamePlaySceneCleaning.hpp"
 
 namespace fs = std::filesystem;
@@ -20,9 +21,7 @@ namespace {
 // The shipped asset tree, with the room's scene file taken from the fuzzer: it lies at the
 // resource root itself, which is searched before the asset folders.
 fs::path makeAssetRoot() {
-  const fs::path root = fs::temp_directory_path() / ("bellhop-fuzz-job-" + std::to_string(::getpid()));
-  fs::remove_all(root);
-  fs::create_directories(root);
+  const fs::path& root = fuzz::scratch("bellhop-fuzz-job");
   for (const auto& folder : fs::directory_iterator(BELLHOP_ASSET_ROOT))
     if (folder.is_directory()) fs::create_directory_symlink(folder.path(), root / folder.path().filename());
   return root;

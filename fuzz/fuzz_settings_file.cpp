@@ -1,7 +1,5 @@
 // Arbitrary bytes as the settings file: the store opens (empty or with what it could read) and
 // writes a file it can read back.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -10,13 +8,12 @@
 
 #include "engine/base/log.hpp"
 #include "engine/store/settings_store.hpp"
+#include "fuzz_scratch.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::filesystem::path dir = [] {
     eng::setLogToStderr(false);
-    auto d = std::filesystem::temp_directory_path() / ("bellhop-fuzz-settings-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    return d;
+    return fuzz::scratch("bellhop-fuzz-settings");
   }();
   for (const auto& entry : std::filesystem::directory_iterator(dir)) std::filesystem::remove_all(entry.path());
   const auto file = dir / "settings.json";

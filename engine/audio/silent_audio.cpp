@@ -21,6 +21,9 @@ void SilentAudio::onStopMusic() {
 
 bool SilentAudio::onPlayEffect(int id, const AudioRequest& request, const std::string&) {
   Effect effect{id, request.file, request.loop, request.pitch, request.pan, request.gain};
+  // Halving at once keeps the history contiguous and in order at a constant cost per effect.
+  if (played_.size() == 2 * kPlayedKept)
+    played_.erase(played_.begin(), played_.begin() + static_cast<std::ptrdiff_t>(kPlayedKept));
   played_.push_back(effect);
   if (effect.loop) playing_.push_back(std::move(effect));
   return true;

@@ -4,8 +4,11 @@
 // - a looping effect plays until stopped; a one-shot effect is finished the moment it starts,
 //   so it shows up in playedEffects() but never in playingEffects();
 // - paused music and paused looping effects still count as playing.
+// What was played is a recent history, not a record of the run: a headless run of thousands of
+// playthroughs must not grow with them (the trace has the whole story).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -34,7 +37,10 @@ class SilentAudio final : public AudioEngine {
   // The looping effects still playing, oldest first.
   const std::vector<Effect>& playingEffects() const { return playing_; }
   bool isEffectPlaying(int id) const;
-  // Every effect started, oldest first, until forgetPlayedEffects().
+  // The history keeps at least the newest kPlayedKept effects and never more than twice that:
+  // when it is full, the older half goes. No test plays anywhere near kPlayedKept.
+  static constexpr std::size_t kPlayedKept = 512;
+  // The effects started, oldest first, since forgetPlayedEffects(), as far as the history goes.
   const std::vector<Effect>& playedEffects() const { return played_; }
   void forgetPlayedEffects() { played_.clear(); }
 

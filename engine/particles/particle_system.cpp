@@ -277,8 +277,9 @@ void ParticleSystem::emit(Vec2 origin, float age) {
     p.velocity = {std::cos(direction) * speed, std::sin(direction) * speed};
     p.radialAccel = c.radialAcceleration + c.radialAccelVariance * spread();
     p.tangentialAccel = c.tangentialAcceleration + c.tangentialAccelVariance * spread();
+    // Turned the way it flies on screen, where a flipped file mirrors its flight.
     if (c.rotationIsDir && (p.velocity.x != 0.f || p.velocity.y != 0.f))
-      p.rotation = -std::atan2(p.velocity.y, p.velocity.x) / kRadiansPerDegree;
+      p.rotation = -std::atan2(p.velocity.y * yFlip_, p.velocity.x) / kRadiansPerDegree;
   } else {
     const float startRadius = c.maxRadius + c.maxRadiusVariance * spread();
     const float endRadius = c.minRadius + c.minRadiusVariance * spread();
@@ -288,19 +289,25 @@ void ParticleSystem::emit(Vec2 origin, float age) {
     p.angularSpeed = (c.rotatePerSecond + c.rotatePerSecondVariance * spread()) * kRadiansPerDegree;
   }
 
-  // It came out `age` seconds before the end of this frame.
+  // It came out `age` seconds before the end of this frame. A rounding hair of a frame (frame
+  // times subtract inexactly) is no age: advanced by it, the particle would leave the emitter and
+  // take its radial direction a frame early, so that its path depended on when the system came
+  // on stage.
   if (p.timeToLive <= age) return;
-  advance(p, age);
+  advance(p, age > kEmitEpsilon ? age : 0.f);
   particles_.push_back(p);
 }
 
 // One particle, dt seconds on (its life is counted by the caller).
 void ParticleSystem::advance(Particle& p, float dt) const {
   if (config_.mode == EmitterMode::Gravity) {
+    // Velocity and accelerations live in the file's own (unflipped) space; the offset is as drawn,
+    // its y mirrored by a flipped file, so the way from the emitter is taken back unflipped.
+    const Vec2 from{p.offset.x, p.offset.y * yFlip_};
     Vec2 radial;
-    if (p.offset.x != 0.f || p.offset.y != 0.f) {
-      const float inv = 1.f / std::sqrt(p.offset.x * p.offset.x + p.offset.y * p.offset.y);
-      radial = {p.offset.x * inv, p.offset.y * inv};
+    if (from.x != 0.f || from.y != 0.f) {
+      const float inv = 1.f / std::sqrt(from.x * from.x + from.y * from.y);
+      radial = {from.x * inv, from.y * inv};
     }
     const Vec2 acceleration{
         radial.x * p.radialAccel - radial.y * p.tangentialAccel + config_.gravity.x,

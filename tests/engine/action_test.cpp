@@ -76,13 +76,17 @@ TEST_F(ActionTest, RepeatForeverKeepsExactRhythmAcrossRounds) {
   EXPECT_EQ(count, 30);  // no drift, no lost round
 }
 
-// Scale of the pulse [wait t, scale to 1.1, wait t, scale to 1.0] at eased time e.
-float pulseScaleAt(double e) {
-  if (e < 0.25) return 1.0f;
-  if (e < 0.5) return 1.0f + 0.1f * static_cast<float>((e - 0.25) / 0.25);
-  if (e < 0.75) return 1.1f;
-  return 1.1f - 0.1f * static_cast<float>((e - 0.75) / 0.25);
-}
+// The pulse [wait 0.3, scale to 1.1, wait 0.3, scale to 1.0] eased by the bounce as a whole, at
+// frames 1 to 36 of its 1.2 s cycle at 30 frames a second. Worked out from Penner's bounce
+// in-out and the pulse's four quarters by tests/engine/oracles/easings.py, not by ease().
+constexpr float kBouncedPulse[36] = {
+    1.000000f, 1.000000f, 1.000000f, 1.000000f, 1.000000f, 1.000000f,  // frames 1-6
+    1.000000f, 1.000000f, 1.000000f, 1.000000f, 1.000000f, 1.000000f,  // 7-12
+    1.000000f, 1.025309f, 1.057986f, 1.081327f, 1.095332f, 1.100000f,  // 13-18
+    1.100000f, 1.100000f, 1.100000f, 1.100000f, 1.083295f, 1.031944f,  // 19-24
+    1.012924f, 1.034568f, 1.046875f, 1.049846f, 1.043480f, 1.027778f,  // 25-30
+    1.002739f, 1.010031f, 1.012153f, 1.004938f, 1.002971f, 1.000000f,  // 31-36
+};
 
 TEST_F(ActionTest, EasingAppliesToTheWholeSequenceAndThePulseRepeatsUntilStopped) {
   Node* n = stageNode();
@@ -93,9 +97,8 @@ TEST_F(ActionTest, EasingAppliesToTheWholeSequenceAndThePulseRepeatsUntilStopped
   float previous = 1.f;
   for (int frame = 1; frame <= 72; ++frame) {  // two 1.2 s cycles
     stepFrames(1);
-    const double cycle = std::fmod(frame / 30.0, 1.2) / 1.2;
     SCOPED_TRACE(frame);
-    EXPECT_NEAR(n->scaleX(), pulseScaleAt(ease(Easing::BounceInOut, cycle)), 2e-4);
+    EXPECT_NEAR(n->scaleX(), kBouncedPulse[(frame - 1) % 36], 2e-4);
     if (frame % 36 > 20 && n->scaleX() > previous + 1e-4) sawBackwards = true;
     previous = n->scaleX();
   }
@@ -116,6 +119,40 @@ TEST_F(ActionTest, EasingsHitTheirEndsAndBackOvershoots) {
   EXPECT_LT(ease(Easing::BackInOut, 0.1), 0.0);
   EXPECT_GT(ease(Easing::BackInOut, 0.9), 1.0);
   EXPECT_LT(ease(Easing::CubicInOut, 0.25), 0.25);
+}
+
+// Inside the curves, against Robert Penner's published equations (the bounce's four segments on
+// both halves; back with the overshoot 1.70158 · 1.525 of the in-out form), evaluated in their
+// original (t, b, c, d) form by tests/engine/oracles/easings.py, which shares no code with ease().
+TEST_F(ActionTest, EasingsFollowThePublishedCurvesInside) {
+  constexpr double kTimes[10] = {0.02, 0.05, 0.1, 0.25, 0.4, 0.6, 0.75, 0.9, 0.95, 0.98};
+  const struct {
+    Easing easing;
+    const char* name;
+    double values[10];
+  } curves[] = {
+      {Easing::BounceInOut,
+       "bounce in-out",
+       {0.007700000, 0.005937500, 0.030000000, 0.117187500, 0.348750000, 0.651250000, 0.882812500,
+        0.970000000, 0.994062500, 0.992300000}},
+      {Easing::CubicInOut,
+       "cubic in-out",
+       {0.000032000, 0.000500000, 0.004000000, 0.062500000, 0.256000000, 0.744000000, 0.937500000,
+        0.996000000, 0.999500000, 0.999968000}},
+      {Easing::BackInOut,
+       "back in-out",
+       {-0.001960890, -0.011177093, -0.037518552, -0.099681844, 0.089925792, 0.910074208,
+        1.099681844, 1.037518552, 1.011177093, 1.001960890}},
+      {Easing::ExponentialInOut,
+       "exponential in-out",
+       {0.000644291, 0.000976562, 0.001953125, 0.015625000, 0.125000000, 0.875000000, 0.984375000,
+        0.998046875, 0.999023438, 0.999355709}},
+      {Easing::Linear, "linear", {0.02, 0.05, 0.1, 0.25, 0.4, 0.6, 0.75, 0.9, 0.95, 0.98}},
+  };
+  for (const auto& curve : curves)
+    for (int i = 0; i < 10; ++i)
+      EXPECT_NEAR(ease(curve.easing, kTimes[i]), curve.values[i], 2e-9)
+          << curve.name << " at " << kTimes[i];
 }
 
 TEST_F(ActionTest, ShakeReturnsToItsStartEveryRound) {

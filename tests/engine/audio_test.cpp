@@ -7,13 +7,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +26,7 @@
 #include "engine/audio/resample.hpp"
 #include "engine/audio/silent_audio.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/scoped_env.hpp"
 
 extern char** environ;
 
@@ -30,6 +34,7 @@ using namespace eng;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing_support::EngineTest;
+using testing_support::ScopedEnv;
 namespace fs = std::filesystem;
 
 namespace {
@@ -100,19 +105,6 @@ std::optional<int> runProgram(std::vector<std::string> args) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value, 1);
-  }
-  ~ScopedEnv() { old_ ? ::setenv(name_.c_str(), old_->c_str(), 1) : ::unsetenv(name_.c_str()); }
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
 
 std::string testName() {
   const auto* info = testing::UnitTest::GetInstance()->current_test_info();
@@ -357,6 +349,30 @@ TEST_F(AudioTest, SilentEffectsLoopUntilStoppedAndOneShotsFinishAtOnce) {
   EXPECT_EQ(audio->playedEffects().size(), 4u) << "the history keeps what was asked";
 }
 
+// A long run plays thousands of effects: the history keeps the newest, in order, within its
+// bound, whatever the count.
+TEST_F(AudioTest, SilentHistoryStaysWithinItsBoundKeepingTheNewestInOrder) {
+  constexpr std::size_t kept = SilentAudio::kPlayedKept;
+  constexpr int plays = 5000;  // several times the bound, ending between two halvings
+  std::size_t largest = 0;
+  int first = 0, last = 0;
+  for (int i = 0; i < plays; ++i) {
+    last = audio->playEffect(i % 2 ? "sounds/selection.mp3" : "sounds/success.mp3");
+    if (i == 0) first = last;
+    largest = std::max(largest, audio->playedEffects().size());
+  }
+  EXPECT_LE(largest, 2 * kept);
+  const std::vector<SilentAudio::Effect>& history = audio->playedEffects();
+  ASSERT_GE(history.size(), kept);
+  EXPECT_EQ(history.back().id, last);
+  EXPECT_EQ(history.back().file, "sounds/selection.mp3");
+  for (std::size_t i = 1; i < history.size(); ++i)
+    ASSERT_EQ(history[i].id, history[i - 1].id + 1) << "a gap at " << i;
+  EXPECT_EQ(last - first, plays - 1) << "every effect played";
+  audio->forgetPlayedEffects();
+  EXPECT_TRUE(audio->playedEffects().empty());
+}
+
 TEST_F(AudioTest, SilentPauseKeepsWhatPlaysUntilResumed) {
   audio->playBackgroundMusic("bg.mp3", true);
   const int loop = audio->playEffect("sounds/selection.mp3", true);
@@ -537,32 +553,68 @@ int lastStartedChannel(const std::vector<int>& before, const std::vector<int>& a
   return -1;
 }
 
-// Waits, a bounded number of times, for a channel to finish; the dummy driver mixes in real time.
-void waitForChannelToFinish(int channel) {
-  for (int i = 0; i < 500 && Mix_Playing(channel); ++i) SDL_Delay(10);
-}
+// What the mixer says when a channel finishes (on its own thread): the tests wait for that, not
+// for a time. The minute is only there so that a mixer that never says it fails the test instead
+// of hanging it; no sound here lasts a second.
+class ChannelFinishes {
+ public:
+  ChannelFinishes() {
+    instance_ = this;
+    Mix_ChannelFinished(&finished);
+  }
+  ~ChannelFinishes() {
+    Mix_ChannelFinished(nullptr);
+    instance_ = nullptr;
+  }
+  ChannelFinishes(const ChannelFinishes&) = delete;
+  ChannelFinishes& operator=(const ChannelFinishes&) = delete;
+
+  // True once `channel` has finished since this was made.
+  bool waitFor(int channel) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::minutes(1),
+                             [&] { return std::count(done_.begin(), done_.end(), channel) > 0; });
+  }
+
+ private:
+  static void finished(int channel) {
+    ChannelFinishes* self = instance_;
+    if (!self) return;
+    {
+      std::lock_guard<std::mutex> lock(self->mutex_);
+      self->done_.push_back(channel);
+    }
+    self->changed_.notify_all();
+  }
+  static inline ChannelFinishes* instance_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<int> done_;
+};
 
 TEST_F(MixerAudioTest, LoopingSoundsOutlastALongerOneShotStartedAfterThem) {
   audio->playBackgroundMusic("blip.wav", true);
   audio->playEffect("blip.wav", true);
   const std::vector<int> looping = playingChannels();
   ASSERT_EQ(looping.size(), 1u);
+  ChannelFinishes finishes;
   audio->playEffect("chime.wav");
   const int oneShot = lastStartedChannel(looping, playingChannels());
   ASSERT_GE(oneShot, 0);
-  waitForChannelToFinish(oneShot);
-  ASSERT_EQ(Mix_Playing(oneShot), 0) << "the one-shot effect never finished";
+  ASSERT_TRUE(finishes.waitFor(oneShot)) << "the one-shot effect never finished";
+  ASSERT_EQ(Mix_Playing(oneShot), 0);
   EXPECT_EQ(playingChannels(), looping);
   EXPECT_EQ(Mix_PlayingMusic(), 1);
 }
 
 TEST_F(MixerAudioTest, AFinishedEffectsIdCannotStopTheEffectNowOnItsChannel) {
+  ChannelFinishes finishes;
   const int blip = audio->playEffect("blip.wav");
   ASSERT_GT(blip, 0);
   const std::vector<int> first = playingChannels();
   ASSERT_EQ(first.size(), 1u);
-  waitForChannelToFinish(first[0]);
-  ASSERT_EQ(Mix_Playing(-1), 0) << "the one-shot effect never finished";
+  ASSERT_TRUE(finishes.waitFor(first[0])) << "the one-shot effect never finished";
+  ASSERT_EQ(Mix_Playing(-1), 0);
 
   const int loop = audio->playEffect("tone.wav", true);
   ASSERT_EQ(playingChannels(), first) << "the test needs the channel to be reused";
@@ -620,6 +672,112 @@ TEST_F(MixerAudioTest, ASecondMixerFallsBackToSilence) {
   second.reset();
   audio->playBackgroundMusic("tone.wav", true);
   EXPECT_EQ(Mix_PlayingMusic(), 1) << "the fallback must not close the first mixer's device";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pan, heard: SDL's disk driver writes what the mixer plays into a file in the build tree, so the
+// test hears which side an effect comes out of. The silent backend's record of the same call
+// must name the same side.
+
+class MixerPanTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    dir = soundDirectory();
+    engine().files().setResourceRoot(dir);
+    writeSineWav(dir / "tone.wav", 0.2);
+    // The driver announces itself at every open as a critical message; nothing is wrong here.
+    audioLogPriority = SDL_LogGetPriority(SDL_LOG_CATEGORY_AUDIO);
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_AUDIO, SDL_NUM_LOG_PRIORITIES);
+  }
+  void TearDown() override {
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_AUDIO, audioLogPriority);
+    fs::remove_all(dir);
+    EngineTest::TearDown();
+  }
+  struct Levels {
+    double left = 0, right = 0;  // root mean square of each side
+  };
+  // Plays tone.wav once at `pan` on the mixer, to its end, and measures each side of what came out.
+  Levels heard(float pan, const std::string& name) {
+    const fs::path out = dir / (name + ".raw");
+    Levels levels;
+    {
+      ScopedEnv file{"SDL_DISKAUDIOFILE", out.string()};
+      std::unique_ptr<AudioEngine> mixer = MixerAudio::open(engine().files());
+      EXPECT_NE(dynamic_cast<MixerAudio*>(mixer.get()), nullptr) << "no mixer on the disk driver";
+      if (!dynamic_cast<MixerAudio*>(mixer.get())) return levels;
+      int rate = 0, channels = 0;
+      Uint16 format = 0;
+      Mix_QuerySpec(&rate, &format, &channels);
+      EXPECT_EQ(format, AUDIO_S16LSB);
+      EXPECT_EQ(channels, 2);
+      ChannelFinishes finishes;
+      EXPECT_GT(mixer->playEffect("tone.wav", false, 1.f, pan), 0);
+      const std::vector<int> playing = [] {
+        std::vector<int> on;
+        for (int c = 0; c < Mix_AllocateChannels(-1); ++c)
+          if (Mix_Playing(c)) on.push_back(c);
+        return on;
+      }();
+      EXPECT_EQ(playing.size(), 1u);
+      if (playing.size() == 1) {
+        EXPECT_TRUE(finishes.waitFor(playing[0])) << "the effect never finished";
+      }
+    }  // closing the device writes out what was mixed
+    std::ifstream in(out, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_GT(bytes.size(), 4u * 8000) << "the tone's 0.2 s (8820 frames) went to the file";
+    double sum[2] = {0, 0};
+    std::size_t frames = 0;
+    for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4, ++frames)
+      for (int side = 0; side < 2; ++side) {
+        const auto lo = static_cast<unsigned char>(bytes[i + 2 * side]);
+        const auto hi = static_cast<unsigned char>(bytes[i + 2 * side + 1]);
+        const double sample = static_cast<std::int16_t>(lo | (hi << 8));
+        sum[side] += sample * sample;
+      }
+    if (frames > 0) levels = {std::sqrt(sum[0] / frames), std::sqrt(sum[1] / frames)};
+    return levels;
+  }
+  ScopedEnv driver{"SDL_AUDIODRIVER", "disk"};
+  // The disk driver waits a buffer's time between writes unless told otherwise; a millisecond
+  // keeps the test quick (it waits for the effect's end, however long that takes).
+  ScopedEnv pace{"SDL_DISKAUDIODELAY", "1"};
+  SDL_LogPriority audioLogPriority = SDL_LOG_PRIORITY_CRITICAL;
+  fs::path dir;
+};
+
+TEST_F(MixerPanTest, TheSideThePanFavoursIsTheSideHeardAndTheSideRecorded) {
+  // The panned-away side fades with the pan, the favoured side keeps full level.
+  const struct {
+    float pan;
+    const char* side;
+    double farOverNear;
+  } cases[] = {{-1.f, "left", 0.0},
+               {-0.5f, "left", 0.5},
+               {0.f, "both", 1.0},
+               {0.5f, "right", 0.5},
+               {1.f, "right", 0.0}};
+  SilentAudio silent(engine().files());
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pan);
+    silent.playEffect("tone.wav", false, 1.f, c.pan);
+    ASSERT_FALSE(silent.playedEffects().empty());
+    const float recorded = silent.playedEffects().back().pan;
+    const std::string recordedSide = recorded < 0 ? "left" : recorded > 0 ? "right" : "both";
+    EXPECT_EQ(recordedSide, c.side) << "the silent backend's record";
+
+    const Levels levels = heard(c.pan, "pan-" + std::to_string(n++));
+    const double nearSide = std::max(levels.left, levels.right);
+    ASSERT_GT(nearSide, 1000.0) << "the tone (amplitude 12000) was heard";
+    const std::string heardSide = levels.left > 1.05 * levels.right   ? "left"
+                                  : levels.right > 1.05 * levels.left ? "right"
+                                                                      : "both";
+    EXPECT_EQ(heardSide, recordedSide) << "left " << levels.left << ", right " << levels.right;
+    EXPECT_NEAR(std::min(levels.left, levels.right) / nearSide, c.farOverNear, 0.02);
+  }
 }
 
 using MixerAudioNoDeviceTest = EngineTest;

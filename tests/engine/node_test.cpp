@@ -102,11 +102,18 @@ TEST_F(NodeTest, WorldConversionsInvertEachOtherThroughChains) {
   }
 }
 
+// A node scaled to nothing (in one axis or both) has no inverse: a conversion through it gives
+// the point back unchanged, as the identity would, never NaN and never a point far away.
 TEST_F(NodeTest, ZeroScaleConvertsWithoutNaN) {
   auto n = box("n", {10, 10}, {10, 10});
-  n->setScale(0);
-  const Vec2 p = n->convertToNodeSpace({3, 4});
-  EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+  for (Vec2 scale : {Vec2{0, 0}, Vec2{0, 2}, Vec2{3, 0}}) {
+    SCOPED_TRACE(testing::Message() << scale.x << " x " << scale.y);
+    n->setScale(scale.x, scale.y);
+    expectNear(n->convertToNodeSpace({3, 4}), {3, 4});
+    expectNear(n->convertToNodeSpace({-250, 700}), {-250, 700});
+  }
+  n->setScale(2, 2);  // and back to a scale that has one: the real inverse again
+  expectNear(n->convertToNodeSpace({10, 10}), {5, 5});
 }
 
 TEST_F(NodeTest, OpacityCascadesAlongTheChain) {

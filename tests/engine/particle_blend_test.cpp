@@ -11,6 +11,7 @@
 #include "engine/render/renderer.hpp"
 #include "support/engine_fixture.hpp"
 #include "support/pictures.hpp"
+#include "support/scoped_env.hpp"
 
 using namespace eng;
 using testing_support::EngineTest;
@@ -165,7 +166,11 @@ TEST_F(ParticleBlendTest, AnyOtherPairIsDrawnAsTheNearestWithOneLine) {
 
 // The window draws with the GPU (OpenGL through SDL); the headless frame must show the same.
 TEST_F(ParticleBlendTest, TheWindowAndTheHeadlessFrameAgree) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  // For this test only: a window without a display, and the GL driver's shader cache kept in
+  // the test's folder rather than the user's ~/.cache.
+  const testing_support::ScopedEnv video("SDL_VIDEODRIVER", "offscreen");
+  const testing_support::ScopedEnv shaderCache("MESA_SHADER_CACHE_DIR",
+                                               (dir / "shader-cache").string());
   auto window = Renderer::createWindow("blend", 480, 320);
   if (window && window->driverName() == "software") window.reset();
   if (!window) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -320,15 +321,44 @@ TEST(ParticleConfigTest, BinaryPlistReadsLikeXml) {
   EXPECT_EQ(fromBinary->blendMode(), BlendMode::Additive);
 }
 
+// Every cut of a good file, a garbled one and a binary header with nothing behind it: each cut
+// into the dictionary is refused, and says so in the one line a broken file gets; a cut that
+// leaves the dictionary whole (only the closing </plist> lost) loses nothing and reads as the
+// whole file. Nothing crashes: the sanitizer build checks every read.
 TEST(ParticleConfigTest, SurvivesTruncatedAndGarbledInput) {
+  const std::string malformed = "not a property list (malformed XML or binary plist)";
   const std::string xml = readFixture("good_gravity.plist");
-  for (std::size_t n = 0; n < xml.size(); n += 37)
-    parseParticleConfig(xml.substr(0, n), "cut.plist", nullptr);
+  const auto whole = parseParticleConfig(xml, "whole.plist", nullptr);
+  ASSERT_TRUE(whole);
+  const std::size_t dictionaryEnd = xml.rfind("</dict>") + std::strlen("</dict>");
+  int refused = 0, kept = 0;
+  for (std::size_t n = 0; n < xml.size(); n += 37) {
+    SCOPED_TRACE(testing::Message() << "cut at " << n << " of " << xml.size());
+    std::string error;
+    const auto cut = parseParticleConfig(xml.substr(0, n), "cut.plist", &error);
+    if (n < dictionaryEnd) {
+      ++refused;
+      EXPECT_FALSE(cut);
+      EXPECT_EQ(error, "particles cut.plist: " + malformed);
+    } else {
+      ++kept;
+      ASSERT_TRUE(cut) << error;
+      EXPECT_EQ(cut->maxParticles, whole->maxParticles);
+      EXPECT_EQ(cut->gravity, whole->gravity);
+      EXPECT_EQ(cut->textureFileName, whole->textureFileName);
+    }
+  }
+  EXPECT_GT(refused, 60);
+  EXPECT_EQ(kept, 1) << "one cut falls inside the closing tag";
   std::string garbled = xml;
   for (std::size_t i = 0; i < garbled.size(); i += 53) garbled[i] = static_cast<char>('<' + i % 7);
-  parseParticleConfig(garbled, "garbled.plist", nullptr);
-  parseParticleConfig(std::string("bplist00\xff\xff\xff\xff", 12), "bin.plist", nullptr);
-  SUCCEED() << "no crash, no sanitizer report";
+  std::string error;
+  EXPECT_FALSE(parseParticleConfig(garbled, "garbled.plist", &error));
+  EXPECT_EQ(error, "particles garbled.plist: " + malformed);
+  error.clear();
+  EXPECT_FALSE(
+      parseParticleConfig(std::string("bplist00\xff\xff\xff\xff", 12), "bin.plist", &error));
+  EXPECT_EQ(error, "particles bin.plist: " + malformed);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -645,6 +675,159 @@ TEST_F(ParticleSystemTest, RadialModeShrinksFromMaxToMinRadius) {
   stepFor(2.0);  // emitted at 1.0, half-way at 2.0
   ASSERT_EQ(p->particleCount(), 2u);
   EXPECT_NEAR(p->particleWorldPosition(0).distance({400, 300}), 50.f, 1e-2f);
+}
+
+// One particle in each small system, stepped frame by frame in virtual time: where it is and how
+// it is turned, against the format's motion rule integrated on its own, in doubles, by
+// tests/engine/oracles/particle_motion.py (which printed these numbers; it shares no code with
+// the engine). Each system emits its one particle at the end of the first frame, at the emitter.
+struct MotionCase {
+  const char* what;
+  Settings settings;
+  // Offset from the emitter and spin (degrees clockwise), 0, 1, 15, 30 and 45 frames after that.
+  float expected[5][3];
+};
+
+TEST_F(ParticleSystemTest, OneParticleMovesAndTurnsAsTheFormatsRuleSays) {
+  const MotionCase cases[] = {
+      {"gravity, radial out, tangential to the left",
+       {{"speed", 100},
+        {"angle", 0},
+        {"gravityy", -50},
+        {"radialAcceleration", 40},
+        {"tangentialAcceleration", 60}},
+       {{0, 0, 0},
+        {3.3333f, -0.0556f, 0},
+        {54.7341f, 0.2878f, 0},
+        {119.3921f, 3.1251f, 0},
+        {193.6566f, 8.7167f, 0}}},
+      {"gravity, radial out, tangential to the right",
+       {{"speed", 100},
+        {"angle", 0},
+        {"gravityy", -50},
+        {"radialAcceleration", 40},
+        {"tangentialAcceleration", -60}},
+       {{0, 0, 0},
+        {3.3333f, -0.0556f, 0},
+        {53.9881f, -14.0577f, 0},
+        {113.9082f, -57.5519f, 0},
+        {176.0416f, -131.3815f, 0}}},
+      {"radial in only",
+       {{"speed", 100}, {"angle", 90}, {"radialAcceleration", -40}},
+       {{0, 0, 0}, {0, 3.3333f, 0}, {0, 45.3333f, 0}, {0, 80.6667f, 0}, {0, 106.0f, 0}}},
+      {"tangential with gravity to the side",
+       {{"speed", 80}, {"angle", 45}, {"gravityx", 20}, {"tangentialAcceleration", 30}},
+       {{0, 0, 0},
+        {1.9078f, 1.8856f, 0},
+        {28.4561f, 30.7387f, 0},
+        {56.4110f, 66.5733f, 0},
+        {83.6461f, 107.2573f, 0}}},
+      {"a spiral inwards, turning right",
+       {{"speed", 60},
+        {"angle", 200},
+        {"radialAcceleration", -30},
+        {"tangentialAcceleration", -45}},
+       {{0, 0, 0},
+        {-1.8794f, -0.6840f, 0},
+        {-26.3556f, -4.2304f, 0},
+        {-47.0744f, 3.7691f, 0},
+        {-59.4308f, 22.2975f, 0}}},
+      {"turned the way it flies",
+       {{"speed", 50}, {"angle", 30}, {"rotationIsDir", 1}},
+       {{0, 0, -30},
+        {1.4434f, 0.8333f, -30},
+        {21.6506f, 12.5f, -30},
+        {43.3013f, 25, -30},
+        {64.9519f, 37.5f, -30}}},
+      {"turned the way it flies, then spinning",
+       {{"speed", 50},
+        {"angle", 120},
+        {"rotationIsDir", 1},
+        {"rotationStart", 10},
+        {"rotationEnd", 50}},
+       {{0, 0, -120},
+        {-0.8333f, 1.4434f, -119.8667f},
+        {-12.5f, 21.6506f, -118},
+        {-25, 43.3013f, -116},
+        {-37.5f, 64.9519f, -114}}},
+      {"spinning from its start to its end",
+       {{"speed", 0}, {"rotationStart", 15}, {"rotationEnd", 195}},
+       {{0, 0, 15}, {0, 0, 15.6f}, {0, 0, 24}, {0, 0, 33}, {0, 0, 42}}},
+      {"mirrored top to bottom",
+       {{"speed", 100},
+        {"angle", 0},
+        {"gravityy", -50},
+        {"radialAcceleration", 40},
+        {"tangentialAcceleration", 60},
+        {"yCoordFlipped", -1}},
+       {{0, 0, 0},
+        {3.3333f, 0.0556f, 0},
+        {54.7341f, -0.2878f, 0},
+        {119.3921f, -3.1251f, 0},
+        {193.6566f, -8.7167f, 0}}},
+      {"mirrored, turned the way it flies",
+       {{"speed", 50}, {"angle", 30}, {"rotationIsDir", 1}, {"yCoordFlipped", -1}},
+       {{0, 0, 30},
+        {1.4434f, -0.8333f, 30},
+        {21.6506f, -12.5f, 30},
+        {43.3013f, -25, 30},
+        {64.9519f, -37.5f, 30}}},
+      {"radial, shrinking",
+       {{"emitterType", 1},
+        {"angle", 0},
+        {"maxRadius", 80},
+        {"minRadius", 20},
+        {"rotatePerSecond", 90}},
+       {{-80, 0, 0},
+        {-79.6906f, -4.1764f, 0},
+        {-54.4472f, -54.4472f, 0},
+        {0, -74, 0},
+        {50.2046f, -50.2046f, 0}}},
+      {"radial, backwards, keeping its radius",
+       {{"emitterType", 1},
+        {"angle", 30},
+        {"maxRadius", 50},
+        {"minRadius", -1},
+        {"rotatePerSecond", -45}},
+       {{-43.3013f, -25, 0},
+        {-43.9409f, -23.8579f, 0},
+        {-49.5722f, -6.5263f, 0},
+        {-48.2963f, 12.9410f, 0},
+        {-39.6677f, 30.4381f, 0}}},
+      {"radial, mirrored",
+       {{"emitterType", 1},
+        {"angle", 30},
+        {"maxRadius", 50},
+        {"minRadius", -1},
+        {"rotatePerSecond", 60},
+        {"yCoordFlipped", -1}},
+       {{-43.3013f, 25, 0},
+        {-42.4024f, 26.4960f, 0},
+        {-25, 43.3013f, 0},
+        {0, 50, 0},
+        {25, 43.3013f, 0}}},
+  };
+  const Vec2 emitter{300, 200};
+  const int after[5] = {0, 1, 15, 30, 45};
+  for (const MotionCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings s = still(30, 1, 10);  // the first emission ends the first frame; one at a time
+    for (const auto& [key, value] : c.settings) s[key] = value;
+    auto p = onStage(s, emitter);
+    stepFrames(1);
+    ASSERT_EQ(p->particleCount(), 1u);
+    int stepped = 0;
+    for (int i = 0; i < 5; ++i) {
+      stepFrames(after[i] - stepped);
+      stepped = after[i];
+      SCOPED_TRACE(testing::Message() << after[i] << " frames on");
+      ASSERT_EQ(p->particleCount(), 1u);
+      const Vec2 offset{c.expected[i][0], c.expected[i][1]};
+      EXPECT_TRUE(near(p->particleWorldPosition(0), emitter + offset, 2e-2f));
+      EXPECT_NEAR(p->particles()[0].rotation, c.expected[i][2], 2e-3f);
+    }
+    p->removeFromParent();
+  }
 }
 
 TEST_F(ParticleSystemTest, OffStageSystemsDoNotSimulate) {

@@ -49,16 +49,28 @@ class RenderTest : public EngineTest {
 };
 
 TEST_F(RenderTest, RotatedSpriteUnderSquashedParentLandsWhereTheTransformSays) {
+  testing_support::writeHalvesPng(dir / "halves100.png", 100, 40, {255, 0, 0, 255},
+                                  {0, 0, 255, 255});
   layer->setAnchorPoint({0, 0});
   layer->setScaleY(0.5f);
-  auto red = sprite("red.png", {480, 400});
-  red->setRotation(90);  // 100 x 40 standing up: 40 wide, 100 tall before the squash
+  auto picture = sprite("halves100.png", {480, 400});
+  picture->setRotation(90);  // 100 x 40, red left and blue right, a quarter turn clockwise
   const Pixels p = frame();
-  // Corners through the same transform the engine uses, checked just inside each one.
-  const AffineTransform toWorld = red->nodeToWorldTransform();
-  for (Vec2 inside : {Vec2{3, 3}, Vec2{97, 3}, Vec2{97, 37}, Vec2{3, 37}, Vec2{50, 20}}) {
-    SCOPED_TRACE(testing::Message() << inside.x << "," << inside.y);
-    EXPECT_EQ(atPoint(p, toWorld.apply(inside)), (Color4B{255, 0, 0, 255}));
+  // Worked out by hand: a point (x, y) of the picture is (x - 50, y - 20) from its centre; a
+  // quarter turn clockwise takes (dx, dy) to (dy, -dx); the layer then halves y, its centre
+  // (480, 400) included. So the left (red) end points up and the right (blue) end down:
+  // world (480 + dy, 200 - dx / 2). Checked just inside each corner and at the centre.
+  const struct {
+    Vec2 inPicture, inWorld;
+    Color4B color;
+  } corners[] = {
+      {{3, 3}, {463, 223.5f}, {255, 0, 0, 255}},   {{97, 3}, {463, 176.5f}, {0, 0, 255, 255}},
+      {{97, 37}, {497, 176.5f}, {0, 0, 255, 255}}, {{3, 37}, {497, 223.5f}, {255, 0, 0, 255}},
+      {{30, 20}, {480, 210}, {255, 0, 0, 255}},    {{70, 20}, {480, 190}, {0, 0, 255, 255}},
+  };
+  for (const auto& c : corners) {
+    SCOPED_TRACE(testing::Message() << c.inPicture.x << "," << c.inPicture.y);
+    EXPECT_EQ(atPoint(p, c.inWorld), c.color);
   }
   // Outside: just beyond the long side, which the squash halved to 50 points.
   EXPECT_EQ(atPoint(p, {480, 200 + 30}), (Color4B{0, 0, 0, 255}));

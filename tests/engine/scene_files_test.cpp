@@ -156,6 +156,82 @@ TEST_F(SceneFilesTest, TimelineFileRunsOnAChildOfAnotherTree) {
   EXPECT_NEAR(main->getChildByName("sun")->position().x, 25, 1e-3) << "quadIn at half way";
 }
 
+// Every easing a key may name, in both forms a file may give its keys, shapes the way between two
+// keys as the published curve does. A rotation from 0 to 1000 over frames 0 to 100 shows the
+// curve at frame f as 1000 · ease(f / 100). The values are Robert Penner's equations evaluated
+// by tests/engine/oracles/easings.py, not the engine's own easing functions.
+TEST_F(SceneFilesTest, EachKeyEasingShapesTheWayToTheNextKeyAsPublished) {
+  constexpr int kFrames[10] = {2, 5, 10, 25, 40, 60, 75, 90, 95, 98};
+  const struct {
+    const char* ease;
+    double values[10];
+  } curves[] = {
+      {"linear",
+       {0.020000000, 0.050000000, 0.100000000, 0.250000000, 0.400000000, 0.600000000, 0.750000000,
+        0.900000000, 0.950000000, 0.980000000}},
+      {"step", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"quadIn",
+       {0.000400000, 0.002500000, 0.010000000, 0.062500000, 0.160000000, 0.360000000, 0.562500000,
+        0.810000000, 0.902500000, 0.960400000}},
+      {"quadOut",
+       {0.039600000, 0.097500000, 0.190000000, 0.437500000, 0.640000000, 0.840000000, 0.937500000,
+        0.990000000, 0.997500000, 0.999600000}},
+      {"quadInOut",
+       {0.000800000, 0.005000000, 0.020000000, 0.125000000, 0.320000000, 0.680000000, 0.875000000,
+        0.980000000, 0.995000000, 0.999200000}},
+      {"cubicInOut",
+       {0.000032000, 0.000500000, 0.004000000, 0.062500000, 0.256000000, 0.744000000, 0.937500000,
+        0.996000000, 0.999500000, 0.999968000}},
+      {"sineInOut",
+       {0.000986636, 0.006155830, 0.024471742, 0.146446609, 0.345491503, 0.654508497, 0.853553391,
+        0.975528258, 0.993844170, 0.999013364}},
+      {"backInOut",
+       {-0.001960890, -0.011177093, -0.037518552, -0.099681844, 0.089925792, 0.910074208,
+        1.099681844, 1.037518552, 1.011177093, 1.001960890}},
+      {"bounceInOut",
+       {0.007700000, 0.005937500, 0.030000000, 0.117187500, 0.348750000, 0.651250000, 0.882812500,
+        0.970000000, 0.994062500, 0.992300000}},
+      {"exponentialInOut",
+       {0.000644291, 0.000976562, 0.001953125, 0.015625000, 0.125000000, 0.875000000, 0.984375000,
+        0.998046875, 0.999023438, 0.999355709}},
+  };
+  // One node a curve in the form written by hand ("keys"), one in the compact form ("frames").
+  std::string children, tracks;
+  for (const auto& c : curves) {
+    const std::string name = c.ease;
+    children += std::string(children.empty() ? "" : ", ") + R"({"kind": "node", "name": "keys_)" +
+                name + R"("}, {"kind": "node", "name": "compact_)" + name + R"("})";
+    tracks += std::string(tracks.empty() ? "" : ", ") + R"({"node": "keys_)" + name +
+              R"(", "property": "rotation", "keys": [{"frame": 0, "value": 0, "ease": ")" + name +
+              R"("}, {"frame": 100, "value": 1000}]}, {"node": "compact_)" + name +
+              R"(", "property": "rotation", "eases": ")" + name +
+              R"(", "frames": [0, 100], "values": [0, 1000]})";
+  }
+  write("Eases.csb",
+        R"({"format": "bellhop-scene", "version": 1, "root": {"kind": "node", "children": [)" +
+            children + R"(]}, "tracks": [)" + tracks + "]}");
+  auto tree = engine().scenes().loadTree("Eases.csb");
+  ASSERT_TRUE(tree) << (logs.empty() ? "" : logs.back());
+  layer->addChild(tree);
+  auto timeline = engine().scenes().loadTimeline("Eases.csb");
+  ASSERT_TRUE(timeline);
+  tree->runAction(timeline);
+  for (int i = 0; i < 10; ++i) {
+    timeline->gotoFrameAndPause(kFrames[i]);
+    for (const auto& c : curves)
+      for (const char* form : {"keys_", "compact_"}) {
+        Node* node = tree->getChildByName(form + std::string(c.ease));
+        ASSERT_NE(node, nullptr);
+        EXPECT_NEAR(node->rotation(), 1000 * c.values[i], 2e-3)
+            << form << c.ease << " at frame " << kFrames[i];
+      }
+  }
+  timeline->gotoFrameAndPause(100);
+  for (const auto& c : curves)
+    EXPECT_NEAR(tree->getChildByName("keys_" + std::string(c.ease))->rotation(), 1000, 1e-3)
+        << c.ease << " arrives";
+}
+
 TEST_F(SceneFilesTest, TimelineWaitsWhileItsNodeIsOffStage) {
   auto girl = engine().scenes().loadTree("Girl.csb");
   auto timeline = engine().scenes().loadTimeline("Girl.csb");

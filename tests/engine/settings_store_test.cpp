@@ -32,25 +32,15 @@
 #include <vector>
 
 #include "engine/base/log.hpp"
+#include "support/scoped_env.hpp"
+#include "support/test_dirs.hpp"
 
 namespace eng {
 namespace {
 namespace fs = std::filesystem;
 
-// A directory of its own for the running test, under the build's scratch folder.
-fs::path freshTestDir() {
-  const char* scratch = std::getenv("BELLHOP_TEST_TMP");
-  const fs::path root =
-      scratch && *scratch ? fs::path(scratch) : fs::temp_directory_path() / "bellhop-test";
-  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-  std::string name =
-      std::string(info->test_suite_name()) + "." + info->name() + "-" + std::to_string(::getpid());
-  std::replace(name.begin(), name.end(), '/', '_');
-  const fs::path dir = root / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+using testing_support::freshTestDir;
+using testing_support::ScopedEnv;
 
 class LogCapture {
  public:
@@ -62,20 +52,6 @@ class LogCapture {
 
  private:
   LogHook previous_;
-};
-
-class ScopedEnv {
- public:
-  // A null value unsets the variable for the scope.
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    value ? ::setenv(name, value, 1) : ::unsetenv(name);
-  }
-  ~ScopedEnv() { old_ ? ::setenv(name_.c_str(), old_->c_str(), 1) : ::unsetenv(name_.c_str()); }
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
 };
 
 struct JsonDeleter {

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "engine/base/random.hpp"
 #include "engine/render/renderer.hpp"
@@ -150,18 +152,25 @@ TEST_F(SoftwareRenderTest, RowsBesideTheBackdropAreClearedEveryFrame) {
 }  // namespace
 
 // Quads of every shape over pictures of every small size, many clipped by the frame's edges:
-// no sample may read outside its picture (the sanitizer build checks every read).
+// no sample may read outside its picture. Each picture (green) lies inside a magenta rim in the
+// same memory, rows apart by the rim's pitch, so a read one texel past any edge or row end finds
+// magenta: drawn only from green over black, the frame may never show red or blue. The buffer
+// is exactly the rimmed picture on the heap, so the sanitizer build also catches reads beyond.
 TEST(SoftwareQuads, NoSampleReadsOutsideThePicture) {
   eng::Random random(12345);
   SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, 97, 61, 32, SDL_PIXELFORMAT_RGBA32);
   ASSERT_NE(frame, nullptr);
+  constexpr std::uint32_t kGreen = 0xFF00FF00u, kMagenta = 0xFFFF00FFu;  // RGBA32: 0xAABBGGRR
   int drawnAny = 0;
   for (int round = 0; round < 3000; ++round) {
     const int w = 1 + random.nextNonNegative() % 9, h = 1 + random.nextNonNegative() % 9;
-    // Exactly the picture's bytes on the heap, so a read past them is caught.
-    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    const int rimmedW = w + 2;
+    std::vector<std::uint32_t> rimmed(static_cast<std::size_t>(rimmedW * (h + 2)), kMagenta);
+    for (int y = 1; y <= h; ++y)
+      for (int x = 1; x <= w; ++x) rimmed[static_cast<std::size_t>(y * rimmedW + x)] = kGreen;
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(rimmed.data() + rimmedW + 1, w, h, 32,
+                                                              rimmedW * 4, SDL_PIXELFORMAT_RGBA32);
     ASSERT_NE(picture, nullptr);
-    SDL_FillRect(picture, nullptr, 0xFF00FF00u);
     auto number = [&](float lo, float hi) { return lo + (hi - lo) * static_cast<float>(random.nextNonNegative() % 10000) / 10000.f; };
     const float cx = number(-20, 117), cy = number(-20, 81), angle = number(0, 6.2832f);
     const float sx = number(0.2f, 30), sy = number(0.2f, 30);
@@ -178,6 +187,13 @@ TEST(SoftwareQuads, NoSampleReadsOutsideThePicture) {
     SDL_FreeSurface(picture);
     drawnAny += static_cast<const std::uint32_t*>(frame->pixels)[30 * (frame->pitch / 4) + 48] != 0;
   }
+  int rimShown = 0;
+  for (int y = 0; y < frame->h; ++y)
+    for (int x = 0; x < frame->w; ++x) {
+      const auto* p = static_cast<const std::uint8_t*>(frame->pixels) + y * frame->pitch + x * 4;
+      rimShown += p[0] != 0 || p[2] != 0;
+    }
   SDL_FreeSurface(frame);
   EXPECT_GT(drawnAny, 0) << "the quads reached the frame";
+  EXPECT_EQ(rimShown, 0) << "pixels that took colour from outside their picture";
 }

@@ -1,11 +1,17 @@
 // The engine's kept threads: every task of a batch runs exactly once, whatever the number of
 // helpers asked for, batch after batch, and a pool goes away cleanly.
+#include "engine/base/worker_pool.hpp"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
-
-#include "engine/base/worker_pool.hpp"
 
 namespace {
 
@@ -26,19 +32,50 @@ TEST(WorkerPool, EveryTaskRunsOnceInEveryBatch) {
   }
 }
 
+// The batch is run from a thread of its own while the test hands out the tasks' ends: every task
+// waits, once started, until the test lets it finish, and the test lets one finish only when as
+// many tasks are under way as there are threads allowed (the caller and the helpers asked for).
+// So the helpers asked for must really join (the test cannot pass with the caller doing all the
+// work, however fast the machine), and all through the batch a helper beyond them, woken with the
+// others, would find tasks to take and be seen. The minute is only a guard against a pool that
+// never brings its helpers: then the test fails instead of hanging.
 TEST(WorkerPool, NoMoreHelpersJoinThanAskedFor) {
+  constexpr int kTasks = 64;
   eng::WorkerPool pool(4);
-  std::atomic<int> running{0}, most{0};
-  pool.run(64, 1, [&](std::size_t) {
-    const int now = ++running;
-    for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+  for (unsigned helpers : {0u, 1u, 2u, 4u, 9u}) {
+    const int allowed =
+        static_cast<int>(std::min(helpers, pool.threads())) + 1;  // the caller works too
+    SCOPED_TRACE(testing::Message()
+                 << helpers << " helpers asked for, " << allowed << " threads allowed");
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::set<std::thread::id> threads;
+    int started = 0, finished = 0, mostAtOnce = 0;
+    std::thread caller([&] {
+      pool.run(kTasks, helpers, [&](std::size_t) {
+        std::unique_lock<std::mutex> lock(mutex);
+        const int ticket = started++;
+        threads.insert(std::this_thread::get_id());
+        mostAtOnce = std::max(mostAtOnce, started - finished);
+        changed.notify_all();
+        changed.wait(lock, [&] { return finished > ticket; });
+      });
+    });
+    bool allCame = true;
+    for (int done = 0; done < kTasks; ++done) {
+      std::unique_lock<std::mutex> lock(mutex);
+      const int busy = std::min(allowed, kTasks - done);
+      if (!changed.wait_for(lock, std::chrono::minutes(1),
+                            [&] { return started - finished >= busy; }))
+        allCame = false;
+      ++finished;
+      changed.notify_all();
     }
-    // Long enough that the helpers, once awake, overlap with this thread.
-    volatile double x = 0;
-    for (int i = 0; i < 200000; ++i) x = x + i;
-    --running;
-  });
-  EXPECT_LE(most.load(), 2) << "one helper and the caller, though four threads wait";
+    caller.join();
+    EXPECT_TRUE(allCame) << "the helpers asked for never came";
+    EXPECT_EQ(mostAtOnce, allowed) << "tasks under way at once";
+    EXPECT_EQ(static_cast<int>(threads.size()), allowed) << "threads that ran tasks";
+  }
 }
 
 }  // namespace

@@ -240,6 +240,11 @@ TEST_F(DressUpEndTest, TheEndPanelComesWithItsButtonsAndTheHomeAndCameraGo) {
   EXPECT_EQ(dressUp()->endPanel()->localZOrder(), 2);
   EXPECT_EQ(dressUp()->mainTimeline()->currentAnimation(), "gameIn");
   EXPECT_THAT(sentNames(), ElementsAre("callChartBoostInterAd"));
+  auto* sparkles =
+      dynamic_cast<eng::ParticleSystem*>(dressUp()->endPanel()->getChildByName("part1"));
+  ASSERT_NE(sparkles, nullptr) << "the panel's particle system";
+  EXPECT_FALSE(sparkles->isActive()) << "stopped since the build";
+  EXPECT_EQ(sparkles->particleCount(), 0u);
   // A hidden home does not answer.
   tapAt(dressUp()->homeButton());
   stepSeconds(1.2);  // 1.65 s after the arrival
@@ -249,7 +254,9 @@ TEST_F(DressUpEndTest, TheEndPanelComesWithItsButtonsAndTheHomeAndCameraGo) {
   EXPECT_FALSE(director().isInTransition());
   ASSERT_TRUE(until([&] { return dressUp()->areEndButtonsEnabled(); }, 0.25));
   EXPECT_EQ(dressUp()->mainTimeline()->currentAnimation(), "done");
-  EXPECT_TRUE(dressUp()->endPanel()->getChildByName("part1") != nullptr);
+  EXPECT_TRUE(sparkles->isActive()) << "restarted with the buttons";
+  stepSeconds(0.5);
+  EXPECT_GT(sparkles->particleCount(), 0u) << "and sparkling on the panel";
 }
 
 class DressUpEndRoute : public DressUpEndTest, public testing::WithParamInterface<int> {};

@@ -70,12 +70,36 @@ TEST_F(FrontEndTest, EveryLaunchGoesThroughTheSplashToTheMenuWithMusicOn) {
   EXPECT_EQ(logCount("missing"), 0) << "every asset and node the screens name exists";
 }
 
+// A finger on the middle, on where the menu's play button comes, and in a corner, and the back
+// key, every frame from the launch until the menu comes: none is taken, none sends, writes or
+// plays anything, and the splash still lasts its 1 s wait and 3.5333 s of loading animation.
 TEST_F(FrontEndTest, TouchesDoNothingDuringTheLaunchAndSplash) {
+  double splashAt = -1, menuAt = -1;
+  director().setSceneObserver([&](eng::SceneEvent e, eng::Scene& scene) {
+    if (e != eng::SceneEvent::Entered || scene.children().empty()) return;
+    if (dynamic_cast<Splash*>(scene.children()[0].get())) splashAt = director().time();
+    if (dynamic_cast<MainMenu*>(scene.children()[0].get())) menuAt = director().time();
+  });
   launch();
-  EXPECT_FALSE(tap({480, 320}));
-  ASSERT_TRUE(stepUntilScreen<Splash>());
-  EXPECT_FALSE(tap({480, 320}));
-  EXPECT_TRUE(sent.size() >= 1u);
+  const eng::Vec2 places[] = {{640, 360}, {640, 600}, {60, 60}};
+  int touched = 0;
+  for (int frame = 0; menuAt < 0 && frame < 30 * 20; ++frame) {
+    SCOPED_TRACE(testing::Message() << "frame " << frame);
+    const std::vector<std::string> sentBefore = sent, writesBefore = writes;
+    const std::size_t effectsBefore = audio().playedEffects().size();
+    for (const eng::Vec2& p : places) EXPECT_FALSE(tap(p)) << p.x << "," << p.y;
+    pressBack();
+    touched += 1;
+    EXPECT_EQ(sent, sentBefore);
+    EXPECT_EQ(writes, writesBefore);
+    EXPECT_EQ(audio().playedEffects().size(), effectsBefore);
+    stepFrames(1);
+  }
+  ASSERT_GE(splashAt, 0.0) << "the splash came";
+  ASSERT_GE(menuAt, 0.0) << "the menu came";
+  EXPECT_GT(touched, 4 * 30) << "the touches went on all through the splash";
+  EXPECT_NEAR(menuAt - splashAt, 1.0 + 3.5333, 1.0 / 30 + 1e-6) << "no touch cut the splash short";
+  EXPECT_TRUE(effects().empty()) << "neither scene plays an effect, touched or not";
 }
 
 TEST_F(FrontEndTest, ABannerAnsweredDuringTheLaunchSquashesTheSplashAndTheMenu) {

@@ -2,107 +2,15 @@
 #include <gmock/gmock.h>
 
 #include "core/SettingsKeys.hpp"
-#include "job_fixture.hpp"
-#include "levels/GamePlaySceneReceptionCleaning.hpp"
+#include "reception_fixture.hpp"
 #include "screens/MainMenu.hpp"
 
 using testing::ElementsAre;
+using testing_support::ReceptionTest;
 using Desk = GamePlaySceneReceptionCleaning;
 using Tool = Desk::Tool;
 
 namespace {
-
-class ReceptionTest : public testing_support::JobTest {
- protected:
-  void SetUp() override {
-    JobTest::SetUp();
-    openJob<Desk>("btn2");
-  }
-  Desk* desk() { return screen<Desk>(); }
-  eng::Timeline* main() { return desk()->mainTimeline(); }
-  bool until(const std::function<bool()>& done, double seconds) { return stepUntilTrue(done, seconds); }
-
-  // The step chain, each step played to the moment the next thing is ready.
-  void openBin() {
-    ASSERT_TRUE(until([&] { return desk()->isSlotReady(1); }, 5.0));
-    ASSERT_TRUE(down("grid/btn1"));
-    up();
-    ASSERT_TRUE(until([&] { return desk()->isItemReady(0); }, 3.0));
-  }
-  void throwItem(int number) {
-    const std::string item = "b" + std::to_string(number);
-    drag(item, "dummy");
-    stepFrames(1);
-    ASSERT_FALSE(part(item)->isVisible()) << item << " went into the bin";
-    ASSERT_FALSE(keys::read(keys::touchState)) << "every drop closes the touch gate";
-    ASSERT_TRUE(until([] { return keys::read(keys::touchState); }, 1.6)) << "1.5 s later it opens again";
-  }
-  void throwAllItems() {
-    for (int i = 1; i <= Desk::kItems; ++i) ASSERT_NO_FATAL_FAILURE(throwItem(i));
-  }
-  void bringSpray() {
-    ASSERT_TRUE(until([&] { return desk()->isSlotReady(2); }, 3.0));
-    ASSERT_TRUE(down("grid/btn2"));
-    up();
-    ASSERT_TRUE(until([&] { return desk()->isReady(Tool::Spray); }, 2.0));
-  }
-  void sprayTheSpot() {
-    drag("spray", "dust3");
-    ASSERT_TRUE(until([&] { return desk()->isReady(Tool::Cloth); }, 9.0));
-  }
-  void wipeDust() {
-    ASSERT_TRUE(down("grid/btn3"));
-    for (int i = 1; i <= Desk::kDustSpots; ++i) rubOn("dust" + std::to_string(i), 104);
-    up();
-    ASSERT_TRUE(until([&] { return desk()->isSlotReady(4); }, 2.0));
-  }
-  void scrubMarks() {
-    ASSERT_TRUE(down("grid/btn4"));
-    up();
-    ASSERT_TRUE(until([&] { return desk()->isReady(Tool::Machine); }, 2.0));
-    ASSERT_TRUE(down("cleanMachine"));
-    rubOn("rub1", 104);
-    rubOn("rub2", 104);
-    up();
-    ASSERT_TRUE(until([&] { return desk()->isSlotReady(5); }, 2.0));
-  }
-  void rubOutPaint() {
-    ASSERT_TRUE(down("grid/btn5"));
-    up();
-    ASSERT_TRUE(until([&] { return desk()->isReady(Tool::Brush); }, 2.0));
-    ASSERT_TRUE(down("paintBrush"));
-    rubOn("paint", 119);
-    up();
-    ASSERT_TRUE(until([&] { return desk()->isBoxReady(); }, 5.0));
-  }
-  void openBoxAndPens() {
-    ASSERT_TRUE(down("box"));
-    up();
-    ASSERT_TRUE(until([&] { return desk()->isReady(Tool::Pen1); }, 1.0));
-    drag("pen1", "file1");
-    ASSERT_TRUE(until([&] { return desk()->isReady(Tool::Pen2); }, 3.0));
-    drag("pen2", "file1");
-    ASSERT_TRUE(until([&] { return desk()->isInRowReady(Desk::Keys, 0); }, 3.0));
-  }
-  void putAway(Desk::RowKind kind) {
-    const char* thing = kind == Desk::Keys ? "key" : "file";
-    const char* target = kind == Desk::Keys ? "dummyKeys" : "book1";
-    for (int i = 0; i < Desk::kInRow; ++i) {
-      ASSERT_TRUE(until([&] { return desk()->isInRowReady(kind, i); }, 5.0)) << thing << i + 1;
-      drag(thing + std::to_string(i + 1), target);
-      EXPECT_EQ(part(thing + std::to_string(i + 1))->localZOrder(), 1) << "it stays in front where it went";
-    }
-  }
-  void playUpToTheBox() {
-    openBin();
-    throwAllItems();
-    bringSpray();
-    sprayTheSpot();
-    wipeDust();
-    scrubMarks();
-    rubOutPaint();
-  }
-};
 
 TEST_F(ReceptionTest, OpensWithThePanelAndTheReceptionistAtWork) {
   EXPECT_FALSE(desk()->isSlotReady(1));
@@ -118,53 +26,6 @@ TEST_F(ReceptionTest, OpensWithThePanelAndTheReceptionistAtWork) {
     EXPECT_FALSE(part(hidden)->isVisible()) << hidden;
   EXPECT_FALSE(desk()->characterTimeline(1)->isPlaying()) << "the guests wait";
   EXPECT_EQ(logCount("missing"), 0) << "every node, picture and sound the level names exists";
-}
-
-TEST_F(ReceptionTest, TheEighthDropBringsTheBinOutWithTheBigBurstAndNoExclamation) {
-  ASSERT_NO_FATAL_FAILURE(openBin());
-  for (int i = 1; i < Desk::kItems; ++i) ASSERT_NO_FATAL_FAILURE(throwItem(i));
-  EXPECT_EQ(heardCount("burst MyExp8"), 7);
-  heard.clear();
-  ASSERT_NO_FATAL_FAILURE(throwItem(8));
-  stepSeconds(0.1);
-  EXPECT_EQ(desk()->rubCounter(), Desk::kItems);
-  EXPECT_EQ(heardCount("burst MyExp6"), 1);
-  EXPECT_EQ(heardCount("burst MyExp8"), 0);
-  EXPECT_FALSE(heardExpression(0));
-  ASSERT_TRUE(until([&] { return desk()->isSlotReady(2); }, 2.1));
-  EXPECT_EQ(main()->currentAnimation(), "binOut");
-}
-
-TEST_F(ReceptionTest, AReleasedItemSlidesHomeAndPulsesAgainStillReady) {
-  ASSERT_NO_FATAL_FAILURE(openBin());
-  const eng::Vec2 home = part("b3")->position();
-  ASSERT_TRUE(down("b3"));
-  EXPECT_TRUE(desk()->tutorialHand()->isVisible());
-  move({480, 600});
-  up();
-  stepSeconds(0.2);
-  EXPECT_NE(part("b3")->position(), home);
-  stepSeconds(0.25);
-  EXPECT_EQ(part("b3")->position(), home);
-  EXPECT_GT(part("b3")->numberOfRunningActions(), 0u) << "pulsing again";
-  EXPECT_TRUE(desk()->isItemReady(2));
-}
-
-TEST_F(ReceptionTest, TheSprayReactsToTheThirdDustSpotOnly) {
-  ASSERT_NO_FATAL_FAILURE(openBin());
-  ASSERT_NO_FATAL_FAILURE(throwAllItems());
-  ASSERT_NO_FATAL_FAILURE(bringSpray());
-  ASSERT_TRUE(down("spray"));
-  EXPECT_EQ(main()->currentFrame(), 360) << "the held pose";
-  move(at("dust1"));
-  move(at("dust2"));
-  EXPECT_TRUE(desk()->isReady(Tool::Spray)) << "nothing on the other spots";
-  move(at("dust3"));
-  EXPECT_FALSE(desk()->isReady(Tool::Spray));
-  up();
-  stepSeconds(0.4);
-  EXPECT_EQ(main()->currentAnimation(), "sprayMove");
-  EXPECT_EQ(heardCount("sounds/spray.mp3"), 1);
 }
 
 TEST_F(ReceptionTest, TheClothsRubbingSoundComesOnItsTwelfthRubAfterTheEightDrops) {

@@ -1,110 +1,109 @@
 #include "room_fixture.hpp"
 
-#include <algorithm>
-#include <regex>
-
-#include "core/SettingsKeys.hpp"
-#include "screens/GamePlaySceneLevelSelection.hpp"
-#include "screens/MainMenu.hpp"
-
 namespace testing_support {
+namespace {
+
+using Room = GamePlaySceneCleaning;
+using Tool = Room::Tool;
+
+bool slot(Room& r, int n) {
+  return r.isSlotReady(n);
+}
+
+const ChainStep<Room> kRoomChain[] = {
+    {"open the bin",
+     [](Room& r) { return slot(r, 1); },
+     5.0,
+     "grid/btn1",
+     nullptr,
+     {},
+     0,
+     false,
+     [](Room& r) { return r.isItemReady(0); },
+     3.0},
+    {"throw the litter", nullptr, 0, nullptr, nullptr, {}, 0, true},
+    {"bring the spray",
+     [](Room& r) { return slot(r, 2); },
+     5.0,
+     "grid/btn2",
+     nullptr,
+     {},
+     0,
+     false,
+     [](Room& r) { return r.isReady(Tool::Spray); },
+     3.0},
+    {"spray the spot",
+     nullptr,
+     0,
+     "spray",
+     "dust4",
+     {},
+     0,
+     false,
+     [](Room& r) { return r.isReady(Tool::Cloth); },
+     10.0},
+    {"wipe the dust",
+     nullptr,
+     0,
+     "grid/btn3",
+     nullptr,
+     {"dust1", "dust2", "dust3", "dust4", "dust5"},
+     104,
+     false,
+     [](Room& r) { return r.isReady(Tool::MirrorCloth); },
+     3.0},
+    {"polish the mirror",
+     nullptr,
+     0,
+     "grid/btn4",
+     nullptr,
+     {"mirror1"},
+     119,
+     false,
+     [](Room& r) { return slot(r, 5); },
+     3.0},
+    {"bring the machine",
+     nullptr,
+     0,
+     "grid/btn5",
+     nullptr,
+     {},
+     0,
+     false,
+     [](Room& r) { return r.isReady(Tool::Machine); },
+     3.0},
+    {"scrub the stain",
+     nullptr,
+     0,
+     "cleanMachine",
+     nullptr,
+     {"rub"},
+     119,
+     false,
+     [](Room& r) { return r.isReady(Tool::Brush); },
+     6.0},
+    {"scrub the paint",
+     nullptr,
+     0,
+     "brush",
+     nullptr,
+     {"paint1", "paint2"},
+     104,
+     false,
+     [](Room& r) { return r.isReady(Tool::Picture); },
+     3.0},
+    {"hang the picture", nullptr, 0, "pic", "shadow"},
+};
+
+}  // namespace
 
 void RoomTest::SetUp() {
-  JobTest::SetUp();
+  CleaningJobTest::SetUp();
   openJob<GamePlaySceneCleaning>("btn1");
 }
 
-void RoomTest::openBin() {
-  ASSERT_TRUE(stepUntilTrue([&] { return room()->isSlotReady(1); }, 5.0));
-  ASSERT_TRUE(down("grid/btn1"));
-  up();
-  ASSERT_TRUE(stepUntilTrue([&] { return room()->isItemReady(0); }, 3.0));
-}
-
-void RoomTest::throwItem(int number) {
-  const std::string item = "b" + std::to_string(number);
-  ASSERT_TRUE(down(item));
-  move(at("dummy"));
-  up();
-  stepFrames(1);
-  ASSERT_FALSE(part(item)->isVisible()) << item << " went into the bin";
-  ASSERT_FALSE(keys::read(keys::touchState)) << "every drop closes the touch gate";
-  ASSERT_TRUE(stepUntilTrue([] { return keys::read(keys::touchState); }, 2.5)) << "the drop reopens the gate";
-}
-
-void RoomTest::throwAllItems() {
-  for (int i = 1; i <= GamePlaySceneCleaning::kItems; ++i) throwItem(i);
-}
-
-void RoomTest::bringSpray() {
-  ASSERT_TRUE(stepUntilTrue([&] { return room()->isSlotReady(2); }, 5.0));
-  ASSERT_TRUE(down("grid/btn2"));
-  up();
-  ASSERT_TRUE(stepUntilTrue([&] { return room()->isReady(Tool::Spray); }, 3.0));
-}
-
-void RoomTest::sprayTheSpot() {
-  ASSERT_TRUE(down("spray"));
-  move(at("dust4"));
-  up();
-  ASSERT_TRUE(stepUntilTrue([&] { return room()->isReady(Tool::Cloth); }, 10.0));
-}
-
-void RoomTest::wipeDust() {
-  ASSERT_TRUE(down("grid/btn3"));
-  for (int i = 1; i <= GamePlaySceneCleaning::kDustSpots; ++i) rubOn("dust" + std::to_string(i), 104);
-  up();
-  ASSERT_TRUE(stepUntilTrue([&] { return room()->isReady(Tool::MirrorCloth); }, 3.0));
-}
-
-void RoomTest::polishMirror() {
-  ASSERT_TRUE(down("grid/btn4"));
-  rubOn("mirror1", 119);
-  up();
-  ASSERT_TRUE(stepUntilTrue([&] { return room()->isSlotReady(5); }, 3.0));
-}
-
-void RoomTest::bringMachine() {
-  ASSERT_TRUE(down("grid/btn5"));
-  up();
-  ASSERT_TRUE(stepUntilTrue([&] { return room()->isReady(Tool::Machine); }, 3.0));
-}
-
-void RoomTest::scrubStain() {
-  ASSERT_TRUE(down("cleanMachine"));
-  rubOn("rub", 119);
-  up();
-  ASSERT_TRUE(stepUntilTrue([&] { return room()->isReady(Tool::Brush); }, 6.0));
-}
-
-void RoomTest::scrubPaint() {
-  ASSERT_TRUE(down("brush"));
-  rubOn("paint1", 104);
-  rubOn("paint2", 104);
-  up();
-  ASSERT_TRUE(stepUntilTrue([&] { return room()->isReady(Tool::Picture); }, 3.0));
-}
-
-void RoomTest::hangPicture() {
-  ASSERT_TRUE(down("pic"));
-  move(at("shadow"));
-  up();
-}
-
-void RoomTest::playUpToCloth() {
-  openBin();
-  throwAllItems();
-  bringSpray();
-  sprayTheSpot();
-}
-
-void RoomTest::playUpToPicture() {
-  playUpToCloth();
-  wipeDust();
-  polishMirror();
-  bringMachine();
-  scrubStain();
-  scrubPaint();
+std::span<const ChainStep<GamePlaySceneCleaning>> RoomTest::chain() const {
+  return kRoomChain;
 }
 
 }  // namespace testing_support

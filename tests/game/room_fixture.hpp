@@ -5,34 +5,35 @@
 #include <string>
 #include <vector>
 
+#include "cleaning_job_fixture.hpp"
 #include "levels/GamePlaySceneCleaning.hpp"
-#include "job_fixture.hpp"
 
 namespace testing_support {
 
-class RoomTest : public JobTest {
+class RoomTest : public CleaningJobTest<GamePlaySceneCleaning> {
  protected:
   using Tool = GamePlaySceneCleaning::Tool;
 
   void SetUp() override;
+  std::span<const Step> chain() const override;
+  double gateAfterDrop() const override { return 2.0; }
 
-  GamePlaySceneCleaning* room() { return screen<GamePlaySceneCleaning>(); }
+  GamePlaySceneCleaning* room() { return level(); }
 
-  // The step chain, each step played to the moment the next thing is ready.
-  void openBin();
-  void throwItem(int number);  // 1 to 8
-  void throwAllItems();
-  void bringSpray();
-  void sprayTheSpot();
-  void wipeDust();
-  void polishMirror();
-  void bringMachine();
-  void scrubStain();
-  void scrubPaint();
-  void hangPicture();
+  // The step chain, each step played to the moment the next thing is ready (throwItem and
+  // throwAllItems come with the fixture).
+  void openBin() { play("open the bin"); }
+  void bringSpray() { play("bring the spray"); }
+  void sprayTheSpot() { play("spray the spot"); }
+  void wipeDust() { play("wipe the dust"); }
+  void polishMirror() { play("polish the mirror"); }
+  void bringMachine() { play("bring the machine"); }
+  void scrubStain() { play("scrub the stain"); }
+  void scrubPaint() { play("scrub the paint"); }
+  void hangPicture() { play("hang the picture"); }
   // Everything up to (not including) the step named.
-  void playUpToCloth();
-  void playUpToPicture();
+  void playUpToCloth() { playUpTo("wipe the dust"); }
+  void playUpToPicture() { playUpTo("hang the picture"); }
 };
 
 }  // namespace testing_support

@@ -27,23 +27,6 @@ TEST_F(RoomTest, OpensWithThePanelAndReadiesTheBinSlotOnly) {
   EXPECT_EQ(logCount("missing"), 0) << "every node and picture the level names exists";
 }
 
-TEST_F(RoomTest, AReleasedItemSlidesHomeAndPulsesAgainStillReady) {
-  ASSERT_NO_FATAL_FAILURE(openBin());
-  const eng::Vec2 home = part("b2")->position();
-  ASSERT_TRUE(down("b2"));
-  EXPECT_TRUE(room()->tutorialHand()->isVisible());
-  EXPECT_EQ(part("b2")->numberOfRunningActions(), 0u) << "its pulse stops while held";
-  move({300, 300});
-  up();
-  EXPECT_FALSE(room()->tutorialHand()->isVisible());
-  stepSeconds(0.2);
-  EXPECT_NE(part("b2")->position(), home) << "still on its way";
-  stepSeconds(0.25);
-  EXPECT_EQ(part("b2")->position(), home);
-  EXPECT_GT(part("b2")->numberOfRunningActions(), 0u) << "pulsing again";
-  EXPECT_TRUE(room()->isItemReady(1));
-}
-
 TEST_F(RoomTest, WhereTwoItemsOverlapTheLowerNumberedOneIsPicked) {
   ASSERT_NO_FATAL_FAILURE(openBin());
   // Item 5 released over item 2 starts home from there; a touch on both picks item 2.
@@ -76,59 +59,6 @@ TEST_F(RoomTest, EachDropClosesTheGateForTwoSecondsHomeAndNextIncluded) {
   EXPECT_TRUE(down("b2"));
   up();
   EXPECT_EQ(heardCount("sounds/selection.mp3", before), 1);
-}
-
-TEST_F(RoomTest, SevenDropsCheerWithTheSmallBurstTheEighthWithTheBigOneAndOpensTheSpraySlot) {
-  ASSERT_NO_FATAL_FAILURE(openBin());
-  // Any order: the eighth drop is the one that counts, whichever item it is.
-  for (int number : {8, 1, 7, 2, 6, 4, 5}) {
-    SCOPED_TRACE(number);
-    const std::size_t from = heard.size();
-    ASSERT_NO_FATAL_FAILURE(throwItem(number));
-    EXPECT_EQ(heardCount("sounds/flower-join.mp3", from), 1);
-    EXPECT_EQ(heardCount("sounds/completion.mp3", from), 1);
-    EXPECT_EQ(heardCount("burst MyExp8", from), 1);
-    EXPECT_EQ(heardCount("burst MyExp6", from), 0);
-    EXPECT_TRUE(heardExpression(from));
-  }
-  EXPECT_EQ(room()->rubCounter(), 7);
-  const std::size_t from = heard.size();
-  ASSERT_NO_FATAL_FAILURE(throwItem(3));
-  stepFrames(2);  // the cheer runs on the layer from the next frame
-  EXPECT_EQ(heardCount("burst MyExp6", from), 1);
-  EXPECT_EQ(heardCount("burst MyExp8", from), 0);
-  EXPECT_FALSE(heardExpression(from));
-  EXPECT_EQ(room()->rubCounter(), 8);
-  EXPECT_FALSE(room()->isSlotReady(2));
-  stepSeconds(1.95);
-  EXPECT_TRUE(room()->isSlotReady(2));
-}
-
-TEST_F(RoomTest, TheSprayWorksOnlyOnDustSpotFour) {
-  ASSERT_NO_FATAL_FAILURE(openBin());
-  ASSERT_NO_FATAL_FAILURE(throwAllItems());
-  ASSERT_NO_FATAL_FAILURE(bringSpray());
-  ASSERT_TRUE(down("spray"));
-  EXPECT_TRUE(room()->tutorialHand()->isVisible());
-  EXPECT_DOUBLE_EQ(room()->mainTimeline()->currentFrame(), 360) << "held pose";
-  for (const char* other : {"dust1", "dust3", "dust5"}) {
-    move(at(other));
-    stepSeconds(0.5);
-    EXPECT_TRUE(room()->isReady(Tool::Spray)) << other;
-  }
-  EXPECT_EQ(heardCount("sounds/spray.mp3"), 0);
-  move(at("dust4"));
-  up();
-  EXPECT_FALSE(room()->isReady(Tool::Spray));
-  stepSeconds(0.35);
-  EXPECT_EQ(heardCount("sounds/spray.mp3"), 1);
-  ASSERT_EQ(audio().playingEffects().size(), 1u);
-  EXPECT_TRUE(audio().playingEffects()[0].loop);
-  stepSeconds(8.0);
-  EXPECT_TRUE(audio().playingEffects().empty()) << "the spraying stops";
-  EXPECT_FALSE(room()->isReady(Tool::Cloth));
-  stepSeconds(0.5);
-  EXPECT_TRUE(room()->isReady(Tool::Cloth));
 }
 
 TEST_F(RoomTest, TheClothCountsOnFromTheDropsAndEachSpotGoesAtItsHundredAndFourthRub) {

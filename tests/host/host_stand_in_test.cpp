@@ -6,7 +6,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -15,6 +14,8 @@
 #include "host/desktop/frame_painter.hpp"
 #include "host/desktop/photo_gallery.hpp"
 #include "host/desktop/url_opener.hpp"
+#include "support/scoped_env.hpp"
+#include "support/test_dirs.hpp"
 
 namespace fs = std::filesystem;
 using desktop::HostStandIn;
@@ -23,19 +24,10 @@ using testing::IsEmpty;
 
 namespace {
 
-fs::path scratch(const std::string& name) {
-  const char* base = std::getenv("BELLHOP_TEST_TMP");
-  const fs::path dir = fs::path(base && *base ? base : "/tmp/bellhop-host-test") / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
 class HostStandInTest : public testing::Test {
  protected:
   void SetUp() override {
-    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    dir = scratch("HostStandIn." + name);
+    dir = testing_support::freshTestDir();
     eng::setLogToStderr(false);
     previous = eng::setLogHook([this](std::string_view line) { logs.emplace_back(line); });
     engine = std::make_unique<eng::Engine>(eng::Engine::Options{dir / "settings.json"});
@@ -160,7 +152,7 @@ TEST_F(HostStandInTest, TheBannerStripShowsBetweenShowAdAndHideAd) {
 
 TEST_F(HostStandInTest, SavePhotoCopiesThePhotoIntoTheGalleryUnderATimestampedName) {
   make(90);
-  setenv("XDG_PICTURES_DIR", (dir / "pictures").c_str(), 1);
+  const testing_support::ScopedEnv pictures("XDG_PICTURES_DIR", (dir / "pictures").string());
   fs::create_directories(engine->files().writablePath());
   std::ofstream(engine->files().writablePath() / "GalleryImageName.png") << "photo bytes";
   gameSends(R"({"calling_method_name":"savePhoto"})");
@@ -177,7 +169,7 @@ TEST_F(HostStandInTest, SavePhotoCopiesThePhotoIntoTheGalleryUnderATimestampedNa
 }
 
 TEST_F(HostStandInTest, TheGalleryNeverOverwritesAndSaysWhenThereIsNoPhoto) {
-  setenv("XDG_PICTURES_DIR", (dir / "pictures").c_str(), 1);
+  const testing_support::ScopedEnv pictures("XDG_PICTURES_DIR", (dir / "pictures").string());
   std::ofstream(dir / "photo.png") << "x";
   const std::time_t when = 1700000000;
   const fs::path first = desktop::saveToGallery(dir / "photo.png", when);
@@ -190,15 +182,13 @@ TEST_F(HostStandInTest, TheGalleryNeverOverwritesAndSaysWhenThereIsNoPhoto) {
 }
 
 TEST(PhotoGallery, IsThePicturesFolderOfTheDesktop) {
-  const char* pictures = std::getenv("XDG_PICTURES_DIR");
-  const std::string saved = pictures ? pictures : "";
-  setenv("XDG_PICTURES_DIR", "/data/pics", 1);
-  EXPECT_EQ(desktop::galleryFolder(), fs::path("/data/pics/bellhop"));
-  unsetenv("XDG_PICTURES_DIR");
-  const char* home = std::getenv("HOME");
-  EXPECT_EQ(desktop::galleryFolder(),
-            fs::path(home && *home ? home : ".") / "Pictures" / "bellhop");
-  if (pictures) setenv("XDG_PICTURES_DIR", saved.c_str(), 1);
+  {
+    const testing_support::ScopedEnv pictures("XDG_PICTURES_DIR", "/data/pics");
+    EXPECT_EQ(desktop::galleryFolder(), fs::path("/data/pics/bellhop"));
+  }
+  const testing_support::ScopedEnv pictures("XDG_PICTURES_DIR", nullptr);
+  const testing_support::ScopedEnv home("HOME", "/home/kid");
+  EXPECT_EQ(desktop::galleryFolder(), fs::path("/home/kid/Pictures/bellhop"));
 }
 
 TEST(UrlOpener, OpensOnlyWebAndStoreAddresses) {

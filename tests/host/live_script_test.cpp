@@ -3,8 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "core/HostBridge.hpp"
 #include "core/ScreenFactory.hpp"
 #include "core/SettingsKeys.hpp"
@@ -18,6 +16,7 @@
 #include "host/desktop/script_parser.hpp"
 #include "host/desktop/script_player.hpp"
 #include "host/desktop/trace_writer.hpp"
+#include "support/test_dirs.hpp"
 
 namespace fs = std::filesystem;
 using testing::ElementsAre;
@@ -57,12 +56,7 @@ class BannerScreen : public loadAd {
 class LiveScriptTest : public testing::Test {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("BELLHOP_TEST_TMP");
-    const fs::path dir =
-        fs::path(base && *base ? base : "/tmp/bellhop-host-test") /
-        ("LiveScript." +
-         std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
+    const fs::path dir = testing_support::freshTestDir();
     eng::setLogToStderr(false);
     engine = std::make_unique<eng::Engine>(eng::Engine::Options{dir / "settings.json"});
     engine->files().setResourceRoot(BELLHOP_ASSET_ROOT);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <jansson.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -20,6 +19,7 @@
 #include "host/desktop/recording_header.hpp"
 #include "host/desktop/run_loop.hpp"
 #include "support/sdl_events.hpp"
+#include "support/test_dirs.hpp"
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
@@ -69,12 +69,7 @@ std::size_t find(const std::vector<TraceLine>& trace, std::initializer_list<cons
 class RecordReplayTest : public testing::Test {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("BELLHOP_TEST_TMP");
-    dir = fs::path(base && *base ? base : "/tmp/bellhop-host-test") /
-          ("RecordReplay." +
-           std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = testing_support::freshTestDir();
     eng::setLogToStderr(false);
   }
   void TearDown() override { eng::setLogToStderr(true); }

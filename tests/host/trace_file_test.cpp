@@ -3,9 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include "support/test_dirs.hpp"
 
 namespace fs = std::filesystem;
 
@@ -17,9 +18,7 @@ std::string readAll(const fs::path& file) {
 }
 
 TEST(TraceFile, AFlushPutsEveryLineOnDiskWhileTheFileStaysOpen) {
-  const char* base = std::getenv("BELLHOP_TEST_TMP");
-  const fs::path dir = fs::path(base && *base ? base : "/tmp/bellhop-host-test") / "TraceFile";
-  fs::create_directories(dir);
+  const fs::path dir = testing_support::freshTestDir();
   std::string error;
   auto trace = desktop::TraceFile::open((dir / "trace.jsonl").string(), error);
   ASSERT_TRUE(trace) << error;

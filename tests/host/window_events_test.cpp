@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 #include <jansson.h>
 
-#include <cstdlib>
-
 #include "engine/all.hpp"
 #include "engine/render/renderer.hpp"
 #include "host/desktop/frame_painter.hpp"
@@ -19,6 +17,7 @@
 #include "host/desktop/session_recorder.hpp"
 #include "host/desktop/trace_writer.hpp"
 #include "support/sdl_events.hpp"
+#include "support/test_dirs.hpp"
 
 namespace fs = std::filesystem;
 
@@ -32,11 +31,7 @@ struct GameTouch {
 class WindowEventsTest : public testing::Test {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("BELLHOP_TEST_TMP");
-    dir = fs::path(base && *base ? base : "/tmp/bellhop-host-test") /
-          ("WindowEvents." +
-           std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
+    dir = testing_support::freshTestDir();
     fs::create_directories(dir / "shots");
     eng::setLogToStderr(false);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();

@@ -1,16 +1,11 @@
 #include "support/engine_fixture.hpp"
 
-#include <cstdlib>
+#include "support/test_dirs.hpp"
 
 namespace testing_support {
 
 std::filesystem::path scratchDirectory(const std::string& name) {
-  const char* base = std::getenv("BELLHOP_TEST_TMP");
-  std::filesystem::path dir =
-      std::filesystem::path(base && *base ? base : "/tmp/bellhop-test") / name;
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
+  return freshTestDir(name);
 }
 
 void EngineTest::SetUp() {

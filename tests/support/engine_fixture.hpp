@@ -13,6 +13,7 @@
 
 namespace testing_support {
 
+// `name` under the build's scratch folder, emptied (support/test_dirs.hpp).
 std::filesystem::path scratchDirectory(const std::string& name);
 
 class EngineTest : public ::testing::Test {

@@ -15,7 +15,8 @@ namespace testing_support {
 
 inline std::filesystem::path testTmpRoot() {
   const char* base = std::getenv("BELLHOP_TEST_TMP");
-  return base && *base ? std::filesystem::path(base) : std::filesystem::temp_directory_path() / "bellhop-test";
+  return base && *base ? std::filesystem::path(base)
+                       : std::filesystem::temp_directory_path() / "bellhop-test";
 }
 
 // `name` under the scratch folder, emptied: what an earlier run left there is gone.
@@ -30,8 +31,8 @@ inline std::filesystem::path freshTestDir(const std::string& name) {
 // binary at once (a sanitizer build beside a normal one) from emptying each other's.
 inline std::filesystem::path freshTestDir() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "." + info->name() + "-" +
-                     std::to_string(::getpid());
+  std::string name =
+      std::string(info->test_suite_name()) + "." + info->name() + "-" + std::to_string(::getpid());
   std::replace(name.begin(), name.end(), '/', '_');
   return freshTestDir(name);
 }
