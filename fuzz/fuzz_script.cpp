@@ -1,9 +1,11 @@
 // Feeds arbitrary bytes to the input-script parser: it must never crash, leak or loop, and its
 // answer must be consistent: commands without an error, or an error on a line the text has
-// and no commands.
+// and no commands; and a script file's way of keeping them (the text and where each command's
+// line starts, each command read again from it) must give back the same commands.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "host/desktop/script_parser.hpp"
@@ -25,5 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (parsed.error.line < 1 || static_cast<std::size_t>(parsed.error.line) > lines) std::abort();
     if (parsed.error.message.empty() || !parsed.commands.empty()) std::abort();
   }
+  const desktop::ScriptRead read = desktop::readScript(std::string(text));
+  if (read.error.line != parsed.error.line || read.error.message != parsed.error.message) std::abort();
+  if (read.commands.size() != parsed.commands.size()) std::abort();
+  for (std::size_t i = 0; i < parsed.commands.size(); ++i)
+    if (!(read.commands[i] == parsed.commands[i])) std::abort();
   return 0;
 }

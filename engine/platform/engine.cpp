@@ -4,6 +4,7 @@
 
 #include "engine/audio/silent_audio.hpp"
 #include "engine/base/log.hpp"
+#include "engine/platform/allocator_policy.hpp"
 #include "engine/render/renderer.hpp"
 
 namespace eng {
@@ -23,6 +24,7 @@ Engine::Engine(Options options)
     std::abort();
   }
   g_current = this;
+  applyAllocatorPolicy();
   director_.addFrameStartHook([this] { host_.deliverPending(); });
   director_.addFrameStartHook([this] {
     auto finished = std::move(finishedCaptures_);

@@ -2,8 +2,13 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <png.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -62,6 +67,56 @@ void drawThumbnail(SDL_Surface* picture, SDL_Surface* sheet, int left, int top, 
   }
 }
 
+// An opaque PNG written a band of rows at a time (RGB: the sheet has no transparency).
+class PngRows {
+ public:
+  PngRows(const fs::path& file, int width, int height) : out_(std::fopen(file.c_str(), "wb")) {
+    if (!out_) {
+      error_ = std::strerror(errno);
+      return;
+    }
+    png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, this, &PngRows::onError, nullptr);
+    info_ = png_ ? png_create_info_struct(png_) : nullptr;
+    if (!info_) {
+      error_ = "out of memory";
+      return;
+    }
+    if (setjmp(png_jmpbuf(png_))) return;
+    png_init_io(png_, out_);
+    png_set_IHDR(png_, info_, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png_, info_);
+    png_set_filler(png_, 0, PNG_FILLER_AFTER);
+  }
+  ~PngRows() {
+    if (png_) png_destroy_write_struct(&png_, info_ ? &info_ : nullptr);
+    if (out_) std::fclose(out_);
+  }
+  bool ok() const { return error_.empty(); }
+  // The first `rows` rows of the RGBA32 band.
+  void write(SDL_Surface* band, int rows) {
+    if (!ok() || setjmp(png_jmpbuf(png_))) return;
+    for (int y = 0; y < rows; ++y)
+      png_write_row(png_, static_cast<png_const_bytep>(band->pixels) + static_cast<std::ptrdiff_t>(y) * band->pitch);
+  }
+  // "" when the whole picture is written.
+  std::string finish() {
+    if (ok() && !setjmp(png_jmpbuf(png_))) png_write_end(png_, nullptr);
+    if (ok() && std::fflush(out_) != 0) error_ = std::strerror(errno);
+    return error_;
+  }
+
+ private:
+  static void onError(png_structp png, png_const_charp message) {
+    static_cast<PngRows*>(png_get_error_ptr(png))->error_ = message;
+    png_longjmp(png, 1);
+  }
+  FILE* out_ = nullptr;
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+  std::string error_;
+};
+
 }  // namespace
 
 SheetPlan planSheet(const std::vector<SheetPicture>& pictures, int width, int height,
@@ -113,39 +168,49 @@ std::string writeContactSheet(const std::vector<SheetPicture>& pictures, const f
   if (!first) return error;
   const SheetPlan plan = planSheet(pictures, first->w, first->h, layout);
   const SheetSize& size = plan.size;
-  Surface sheet(
-      SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32, SDL_PIXELFORMAT_RGBA32));
-  if (!sheet) return std::string("cannot make a picture that large: ") + SDL_GetError();
-  SDL_FillRect(sheet.get(), nullptr,
-               SDL_MapRGBA(sheet->format, kBackground[0], kBackground[1], kBackground[2], 255));
-
   const int margin = std::max(0, layout.margin);
   const int labelScale = std::max(1, layout.labelScale);
-  for (std::size_t i = 0; i < pictures.size(); ++i) {
-    Surface picture = i == 0 ? std::move(first) : load(pictures[i].file, error);
-    if (!picture) return error;
-    const int cellLeft = margin + plan.cells[i].column * (size.cellWidth + margin);
-    const int cellTop = margin + plan.cells[i].row * (size.cellHeight + size.labelHeight + margin);
-    // Fitted into the cell, keeping its shape.
-    const double scale = std::min(static_cast<double>(size.cellWidth) / picture->w,
-                                  static_cast<double>(size.cellHeight) / picture->h);
-    const int w = std::clamp(static_cast<int>(std::lround(picture->w * scale)), 1, size.cellWidth);
-    const int h = std::clamp(static_cast<int>(std::lround(picture->h * scale)), 1, size.cellHeight);
-    drawThumbnail(picture.get(), sheet.get(), cellLeft + (size.cellWidth - w) / 2,
-                  cellTop + (size.cellHeight - h) / 2, w, h);
-    const int labelTop = cellTop + size.cellHeight + labelScale;
-    BitmapFont::forEachPixel(pictures[i].label, labelScale, size.cellWidth, [&](int x, int y) {
-      std::uint8_t* p = pixelAt(sheet.get(), cellLeft + x, labelTop + y);
-      for (int c = 0; c < 3; ++c) p[c] = kSheetLabelColour[c];
-      p[3] = 255;
-    });
-  }
+  // One row of thumbnails at a time, with the margin above it: the whole sheet of a long
+  // autoplay would be tens of megabytes.
+  const int bandHeight = margin + size.cellHeight + size.labelHeight;
+  Surface band(SDL_CreateRGBSurfaceWithFormat(0, size.width, std::max(bandHeight, margin), 32,
+                                              SDL_PIXELFORMAT_RGBA32));
+  if (!band) return std::string("cannot make a picture that large: ") + SDL_GetError();
+  const Uint32 background =
+      SDL_MapRGBA(band->format, kBackground[0], kBackground[1], kBackground[2], 255);
 
   std::error_code ec;
   if (out.has_parent_path()) fs::create_directories(out.parent_path(), ec);
-  SDL_SetSurfaceBlendMode(sheet.get(), SDL_BLENDMODE_NONE);
-  if (IMG_SavePNG(sheet.get(), out.c_str()) != 0)
-    return "cannot write " + out.string() + ": " + IMG_GetError();
+  PngRows png(out, size.width, size.height);
+  std::size_t next = 0;
+  for (int row = 0; row < size.rows && png.ok(); ++row) {
+    SDL_FillRect(band.get(), nullptr, background);
+    for (; next < pictures.size() && plan.cells[next].row == row; ++next) {
+      Surface picture = next == 0 ? std::move(first) : load(pictures[next].file, error);
+      if (!picture) return error;
+      const int cellLeft = margin + plan.cells[next].column * (size.cellWidth + margin);
+      const int cellTop = margin;
+      // Fitted into the cell, keeping its shape.
+      const double scale = std::min(static_cast<double>(size.cellWidth) / picture->w,
+                                    static_cast<double>(size.cellHeight) / picture->h);
+      const int w = std::clamp(static_cast<int>(std::lround(picture->w * scale)), 1, size.cellWidth);
+      const int h = std::clamp(static_cast<int>(std::lround(picture->h * scale)), 1, size.cellHeight);
+      drawThumbnail(picture.get(), band.get(), cellLeft + (size.cellWidth - w) / 2,
+                    cellTop + (size.cellHeight - h) / 2, w, h);
+      const int labelTop = cellTop + size.cellHeight + labelScale;
+      BitmapFont::forEachPixel(pictures[next].label, labelScale, size.cellWidth, [&](int x, int y) {
+        std::uint8_t* p = pixelAt(band.get(), cellLeft + x, labelTop + y);
+        for (int c = 0; c < 3; ++c) p[c] = kSheetLabelColour[c];
+        p[3] = 255;
+      });
+    }
+    png.write(band.get(), bandHeight);
+  }
+  // The margin under the last row.
+  SDL_FillRect(band.get(), nullptr, background);
+  png.write(band.get(), margin);
+  if (std::string problem = png.finish(); !problem.empty())
+    return "cannot write " + out.string() + ": " + problem;
   return {};
 }
 

@@ -5,6 +5,7 @@
 #include "app/Application.hpp"
 #include "engine/base/log.hpp"
 #include "host/desktop/node_locator.hpp"
+#include "host/desktop/scene_dump.hpp"
 
 namespace desktop {
 namespace {
@@ -65,6 +66,16 @@ std::optional<eng::Vec2> GameControls::locate(const std::vector<std::string>& pa
 
 std::string GameControls::shot(const std::string& file) {
   return takeShot(file, true);
+}
+
+std::string GameControls::dump(const std::string& file) {
+  eng::Scene* scene = engine_.director().runningScene();
+  if (!scene) return "no scene is running";
+  const std::filesystem::path path = shots_ / file;
+  if (std::string problem = writeSceneDump(path, *scene, engine_.view()); !problem.empty())
+    return problem;
+  eng::logDebug("host: dump %s", path.c_str());
+  return {};
 }
 
 std::string GameControls::frameShot(const std::string& file) {

@@ -27,6 +27,7 @@ class GameControls final : public ScriptTarget {
   void foreground() override;
   std::optional<eng::Vec2> locate(const std::vector<std::string>& path) override;
   std::string shot(const std::string& file) override;
+  std::string dump(const std::string& file) override;
   // A picture the host takes of its own accord (--shots-every): not an input, so the observer
   // does not hear of it and a recording does not repeat it.
   std::string frameShot(const std::string& file);

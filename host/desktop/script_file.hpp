@@ -2,6 +2,7 @@
 // segment of the autoplay.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,12 +14,15 @@ namespace desktop {
 
 struct ScriptFile {
   std::filesystem::path file;  // as given; starts the player's messages
-  std::vector<Command> commands;
+  CommandList commands;
 };
 
+// Far beyond any recording; a script takes about twice its size in memory.
+inline constexpr std::uintmax_t kMostScriptBytes = 8 * 1024 * 1024;
+
 // Nothing, with `error` the whole message to print, when the file cannot be read ("bellhop:
-// cannot read the script FILE: no such file", or a folder, a FIFO, a device …) or does not
-// parse ("FILE:LINE: what").
+// cannot read the script FILE: no such file", or a folder, a FIFO, a device, more than
+// kMostScriptBytes …) or does not parse ("FILE:LINE: what").
 std::optional<ScriptFile> loadScriptFile(const std::filesystem::path& file, std::string& error);
 
 }  // namespace desktop

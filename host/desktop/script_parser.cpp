@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "host/desktop/text_numbers.hpp"
@@ -63,6 +65,8 @@ std::string_view beforeJsonComment(std::string_view text) {
 struct ScriptState {
   bool fingerDown = false;
   bool background = false;
+  // False when a line already accepted is read again on its own, without the lines before.
+  bool checked = true;
 };
 
 // One line's words after the command name, with the name for messages.
@@ -113,6 +117,7 @@ Problem badPoint(std::string_view word) {
 }
 
 Problem needsFinger(const Line& l, const ScriptState& s) {
+  if (!s.checked) return {};
   if (s.background)
     return std::string(l.name) + ": the game is in the background (foreground first)";
   if (!s.fingerDown) return std::string(l.name) + ": no finger is down (down first)";
@@ -120,10 +125,29 @@ Problem needsFinger(const Line& l, const ScriptState& s) {
 }
 
 Problem needsNoFinger(const Line& l, const ScriptState& s) {
+  if (!s.checked) return {};
   if (s.background)
     return std::string(l.name) + ": the game is in the background (foreground first)";
   if (s.fingerDown) return std::string(l.name) + ": a finger is already down (up or cancel first)";
   return {};
+}
+
+// One file name ending in `ending`, relative and inside the shots folder: outside text must not
+// choose where files go beyond it.
+Problem fileInShots(const Line& l, const std::string& command, std::string_view ending) {
+  if (l.args.size() != 1) return command + " needs one file name ending in " + std::string(ending);
+  const std::string_view file = l.args[0];
+  if (file.size() <= ending.size() || file.substr(file.size() - ending.size()) != ending)
+    return command + ": " + quoteText(file) + " must end in " + std::string(ending);
+  const Problem outside = command + ": " + quoteText(file) + " must stay inside the shots folder";
+  if (file.front() == '/' || file.find('\\') != std::string_view::npos) return outside;
+  for (std::string_view rest = file;;) {
+    const auto slash = rest.find('/');
+    const std::string_view part = rest.substr(0, slash);
+    if (part.empty() || part == "..") return outside;
+    if (slash == std::string_view::npos) return {};
+    rest.remove_prefix(slash + 1);
+  }
 }
 
 Problem noArguments(const Line& l) {
@@ -270,7 +294,8 @@ const std::map<std::string_view, Reader>& readers() {
       {"key",
        [](const Line& l, ScriptState& s, CommandBody& out) -> Problem {
          if (l.args.size() != 1) return "key needs one key: back or backspace";
-         if (s.background) return "key: the game is in the background (foreground first)";
+         if (s.checked && s.background)
+           return "key: the game is in the background (foreground first)";
          if (l.args[0] == "back")
            out = cmd::Key{eng::KeyCode::Back};
          else if (l.args[0] == "backspace")
@@ -297,29 +322,21 @@ const std::map<std::string_view, Reader>& readers() {
        }},
       {"shot",
        [](const Line& l, ScriptState&, CommandBody& out) -> Problem {
-         if (l.args.size() != 1) return "shot needs one file name ending in .png";
-         const std::string_view file = l.args[0];
-         if (file.size() < 5 || file.substr(file.size() - 4) != ".png")
-           return "shot: " + quoteText(file) + " must end in .png";
-         // Outside text must not choose where files go beyond the shots folder.
-         if (file.front() == '/' || file.find('\\') != std::string_view::npos)
-           return "shot: " + quoteText(file) + " must stay inside the shots folder";
-         for (std::string_view rest = file;;) {
-           const auto slash = rest.find('/');
-           const std::string_view part = rest.substr(0, slash);
-           if (part.empty() || part == "..")
-             return "shot: " + quoteText(file) + " must stay inside the shots folder";
-           if (slash == std::string_view::npos) break;
-           rest.remove_prefix(slash + 1);
-         }
-         out = cmd::Shot{std::string(file)};
+         if (Problem p = fileInShots(l, "shot", ".png"); !p.empty()) return p;
+         out = cmd::Shot{std::string(l.args[0])};
+         return {};
+       }},
+      {"dump",
+       [](const Line& l, ScriptState&, CommandBody& out) -> Problem {
+         if (Problem p = fileInShots(l, "dump", ".json"); !p.empty()) return p;
+         out = cmd::Dump{std::string(l.args[0])};
          return {};
        }},
       {"background",
        [](const Line& l, ScriptState& s, CommandBody& out) -> Problem {
          if (Problem p = noArguments(l); !p.empty()) return p;
-         if (s.background) return "background: already in the background";
-         if (s.fingerDown) return "background: a finger is down (up or cancel first)";
+         if (s.checked && s.background) return "background: already in the background";
+         if (s.checked && s.fingerDown) return "background: a finger is down (up or cancel first)";
          s.background = true;
          out = cmd::Background{};
          return {};
@@ -327,7 +344,7 @@ const std::map<std::string_view, Reader>& readers() {
       {"foreground",
        [](const Line& l, ScriptState& s, CommandBody& out) -> Problem {
          if (Problem p = noArguments(l); !p.empty()) return p;
-         if (!s.background) return "foreground: not in the background";
+         if (s.checked && !s.background) return "foreground: not in the background";
          s.background = false;
          out = cmd::Foreground{};
          return {};
@@ -344,48 +361,127 @@ std::string ScriptPoint::pathText() const {
   return text;
 }
 
-ScriptParse parseScript(std::string_view text) {
-  ScriptParse out;
+namespace {
+
+// Reads one line (without its '\n') into `out`: false for a blank or comment line, which has no
+// command. `problem` is set when the line is bad.
+bool readLine(std::string_view raw, int number, ScriptState& state, Command& out,
+              Problem& problem) {
+  if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+  const std::string_view body = trim(raw);
+  const std::size_t nameEnd = std::min(body.find_first_of(" \t#"), body.size());
+  Line line;
+  line.name = body.substr(0, nameEnd);
+  line.rest = body.substr(nameEnd);
+  if (line.name.empty()) return false;
+  // Where the command ends and its comment (if any) begins.
+  const std::string_view commandText =
+      line.name == "host" ? body.substr(0, nameEnd + beforeJsonComment(line.rest).size())
+                          : body.substr(0, std::min(body.find('#'), body.size()));
+  if (line.name != "host") line.args = splitWords(line.rest.substr(0, line.rest.find('#')));
+
+  out.line = number;
+  out.text = std::string(trim(commandText));
+  out.comment.clear();
+  if (commandText.size() < body.size())
+    out.comment = std::string(trim(body.substr(commandText.size() + 1)));
+  const auto reader = readers().find(line.name);
+  problem = reader == readers().end() ? "unknown command " + quoteText(line.name)
+                                      : reader->second(line, state, out.body);
+  return true;
+}
+
+// Calls `take(command, where its line starts)` for each command of `text` in order, until a
+// line is bad: then returns its error (line 0: none).
+template <class Take>
+ScriptError forEachCommand(std::string_view text, Take take) {
   ScriptState state;
+  std::size_t start = 0;
   // Some editors start a UTF-8 file with a byte-order mark.
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  if (text.starts_with(kByteOrderMark)) start = kByteOrderMark.size();
   int number = 0;
-  for (std::size_t start = 0; start < text.size();) {
+  Command command;
+  Problem problem;
+  while (start < text.size()) {
     ++number;
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view raw = text.substr(start, end - start);
+    const std::size_t lineStart = start;
     start = end + 1;
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-
-    const std::string_view body = trim(raw);
-    const std::size_t nameEnd = std::min(body.find_first_of(" \t#"), body.size());
-    Line line;
-    line.name = body.substr(0, nameEnd);
-    line.rest = body.substr(nameEnd);
-    if (line.name.empty()) continue;  // blank or a comment
-    // Where the command ends and its comment (if any) begins.
-    const std::string_view commandText =
-        line.name == "host" ? body.substr(0, nameEnd + beforeJsonComment(line.rest).size())
-                            : body.substr(0, std::min(body.find('#'), body.size()));
-    if (line.name != "host") line.args = splitWords(line.rest.substr(0, line.rest.find('#')));
-
-    Command command;
-    command.line = number;
-    command.text = std::string(trim(commandText));
-    if (commandText.size() < body.size())
-      command.comment = std::string(trim(body.substr(commandText.size() + 1)));
-    const auto reader = readers().find(line.name);
-    Problem problem = reader == readers().end() ? "unknown command " + quoteText(line.name)
-                                                : reader->second(line, state, command.body);
-    if (!problem.empty()) {
-      out.commands.clear();
-      out.error = {number, std::move(problem)};
-      return out;
-    }
-    out.commands.push_back(std::move(command));
+    if (!readLine(text.substr(lineStart, end - lineStart), number, state, command, problem))
+      continue;
+    if (!problem.empty()) return {number, std::move(problem)};
+    take(command, lineStart);
   }
+  return {};
+}
+
+// At most the number of commands `text` holds: its lines that are neither blank nor comments.
+std::size_t commandLines(std::string_view text) {
+  std::size_t count = 0;
+  bool lineStart = true, counted = false;
+  for (const char c : text) {
+    if (c == '\n') {
+      lineStart = true;
+      counted = false;
+    } else if (lineStart && !counted && !isSpace(c)) {
+      if (c != '#' && c != '\r') ++count;
+      counted = true;
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+ScriptParse parseScript(std::string_view text) {
+  ScriptParse out;
+  out.error =
+      forEachCommand(text, [&](const Command& c, std::size_t) { out.commands.push_back(c); });
+  if (!out.ok()) out.commands.clear();
   return out;
+}
+
+ScriptRead readScript(std::string text) {
+  ScriptRead out;
+  if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
+    out.error = {1, "the script is larger than 4 GiB"};
+    return out;
+  }
+  auto kept = std::make_shared<const std::string>(std::move(text));
+  std::vector<CommandList::Line> lines;
+  lines.reserve(commandLines(*kept));
+  out.error = forEachCommand(*kept, [&](const Command& c, std::size_t lineStart) {
+    lines.push_back({static_cast<std::uint32_t>(lineStart), static_cast<std::uint32_t>(c.line)});
+  });
+  if (out.ok()) out.commands = CommandList(std::move(kept), std::move(lines));
+  return out;
+}
+
+Command CommandList::operator[](std::size_t i) const {
+  const Line& at = lines_[i];
+  const std::string_view text(*text_);
+  const std::size_t end = std::min(text.find('\n', at.offset), text.size());
+  ScriptState unchecked;
+  unchecked.checked = false;
+  Command command;
+  Problem problem;
+  readLine(text.substr(at.offset, end - at.offset), static_cast<int>(at.number), unchecked, command,
+           problem);
+  return command;
+}
+
+CommandList::CommandList(const std::vector<Command>& commands) {
+  auto text = std::make_shared<std::string>();
+  lines_.reserve(commands.size());
+  for (const Command& c : commands) {
+    lines_.push_back(
+        {static_cast<std::uint32_t>(text->size()), static_cast<std::uint32_t>(c.line)});
+    *text += c.text;
+    if (!c.comment.empty()) *text += " # " + c.comment;
+    *text += '\n';
+  }
+  text_ = std::move(text);
 }
 
 }  // namespace desktop

@@ -22,6 +22,16 @@ struct ScriptParse {
   bool ok() const { return error.line == 0; }
 };
 
+// Every command as its own object: for texts held in memory (tests, the fuzzer).
 ScriptParse parseScript(std::string_view text);
+
+// The same parse of a script's file, keeping the text itself and 8 bytes a command
+// (CommandList) instead of a command object a line: a script takes about twice its size.
+struct ScriptRead {
+  CommandList commands;
+  ScriptError error;
+  bool ok() const { return error.line == 0; }
+};
+ScriptRead readScript(std::string text);
 
 }  // namespace desktop

@@ -26,8 +26,7 @@ bool due(double now, double at) {
 
 }  // namespace
 
-ScriptPlayer::ScriptPlayer(std::vector<Command> commands, ScriptTarget& target,
-                           std::string scriptName)
+ScriptPlayer::ScriptPlayer(CommandList commands, ScriptTarget& target, std::string scriptName)
     : commands_(std::move(commands)), target_(target), name_(std::move(scriptName)) {}
 
 void ScriptPlayer::advance(double now) {
@@ -38,14 +37,14 @@ void ScriptPlayer::advance(double now) {
       continue;
     }
     if (next_ == commands_.size()) return;
-    const Command& command = commands_[next_++];
+    current_ = commands_[next_++];
     if (listener_) {
-      if (std::string problem = listener_(command); !problem.empty()) {
-        fail(command, problem, 1);
+      if (std::string problem = listener_(current_); !problem.empty()) {
+        fail(current_, problem, 1);
         return;
       }
     }
-    start(command, now);
+    start(current_, now);
   }
 }
 
@@ -71,7 +70,7 @@ void ScriptPlayer::start(const Command& c, double now) {
   using eng::TouchPhase;
   std::visit(Overloaded{
                  [&](const cmd::Wait&) {
-                   active_ = Active{&c, now, 0, {}, {}};
+                   active_ = Active{now, 0, {}, {}};
                  },
                  [&](const cmd::Down& d) {
                    if (auto p = resolve(c, d.at)) touch(TouchPhase::Began, *p);
@@ -92,11 +91,11 @@ void ScriptPlayer::start(const Command& c, double now) {
                    const auto to = from ? resolve(c, d.to) : std::nullopt;
                    if (!to) return;
                    touch(TouchPhase::Began, *from);
-                   active_ = Active{&c, now, 0, *from, *to};
+                   active_ = Active{now, 0, *from, *to};
                  },
                  [&](const cmd::Rub& r) {
                    if (auto around = resolve(c, r.around))
-                     active_ = Active{&c, now, 0, *around, *around};
+                     active_ = Active{now, 0, *around, *around};
                  },
                  [&](const cmd::Key& k) { target_.key(k.key); },
                  [&](const cmd::Host& h) { target_.hostMessage(h.json); },
@@ -105,6 +104,10 @@ void ScriptPlayer::start(const Command& c, double now) {
                      fail(c, "shot " + s.file + ": " + problem, 1);
                  },
                  [&](const cmd::Background&) { target_.background(); },
+                 [&](const cmd::Dump& d) {
+                   if (std::string problem = target_.dump(d.file); !problem.empty())
+                     fail(c, "dump " + d.file + ": " + problem, 1);
+                 },
                  [&](const cmd::Foreground&) { target_.foreground(); },
              },
              c.body);
@@ -138,7 +141,7 @@ bool ScriptPlayer::proceed(double now) {
                         },
                         [](const auto&) { return true; },
                     },
-                    a.command->body);
+                    current_.body);
 }
 
 }  // namespace desktop

@@ -16,7 +16,7 @@ namespace desktop {
 class ScriptPlayer {
  public:
   // `scriptName` starts every message ("name:line: what").
-  ScriptPlayer(std::vector<Command> commands, ScriptTarget& target, std::string scriptName);
+  ScriptPlayer(CommandList commands, ScriptTarget& target, std::string scriptName);
 
   // Called with each command just before it starts (at the moment it is due), e.g. to take a
   // picture of what the commands before it did. What it returns, unless "", stops the script
@@ -34,8 +34,8 @@ class ScriptPlayer {
   int failureStatus() const { return failureStatus_; }
 
  private:
+  // What current_ has done so far, while it takes its time.
   struct Active {
-    const Command* command = nullptr;
     double start = 0;
     int stepsDone = 0;
     eng::Vec2 from, to;
@@ -47,7 +47,9 @@ class ScriptPlayer {
   void fail(const Command& command, const std::string& what, int status);
   void touch(eng::TouchPhase phase, eng::Vec2 point);
 
-  std::vector<Command> commands_;
+  CommandList commands_;
+  // The command running (or last run), made from its line when it became due.
+  Command current_;
   ScriptTarget& target_;
   std::string name_;
   CommandListener listener_;

@@ -27,6 +27,8 @@ class ScriptTarget {
   virtual std::optional<eng::Vec2> locate(const std::vector<std::string>& path) = 0;
   // Saves the frame as it looks now; "" when it worked, else what went wrong.
   virtual std::string shot(const std::string& file) = 0;
+  // Writes the running scene's tree as JSON (scene_dump.hpp); "" when it worked.
+  virtual std::string dump(const std::string& file) { return "no scene to dump here"; }
 };
 
 }  // namespace desktop

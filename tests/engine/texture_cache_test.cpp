@@ -220,4 +220,35 @@ TEST_F(TextureSizeTest, DecodingSideBySideCachesWhatLoadingOneByOneWould) {
   }
 }
 
+// What a long run must not grow: every texture alive, decoded on whichever thread, twins and
+// placeholders included, with the bytes of its pixels (4 a pixel); gone when the last holder
+// lets go.
+TEST_F(TextureSizeTest, TheCensusCountsEveryTextureAliveWithItsPixels) {
+  const Texture::Census before = Texture::census();
+  std::vector<std::string> names;
+  std::size_t bytes = 0;
+  for (int i = 0; i < 12; ++i) {
+    const int w = 3 + i, h = 2 + 2 * i;
+    names.push_back("c" + std::to_string(i) + ".png");
+    testing_support::writeSolidPng(dir / names.back(), w, h, {10, 20, 30, 128});
+    bytes += static_cast<std::size_t>(w * h * 4);
+  }
+  engine().textures().preload(names);  // side by side, on the decoding threads
+  EXPECT_EQ(Texture::census().textures, before.textures + 12);
+  EXPECT_EQ(Texture::census().bytes, before.bytes + bytes);
+
+  {
+    const Ref<Texture> held = engine().textures().load("c0.png");  // 3 x 2
+    held->premultiplied();
+    const Ref<Texture> missing = engine().textures().load("nowhere.png");  // the 64 x 64 placeholder
+    EXPECT_EQ(Texture::census().textures, before.textures + 14);
+    EXPECT_EQ(Texture::census().bytes, before.bytes + bytes + 24 + 64 * 64 * 4);
+    engine().textures().removeAllTextures();
+    EXPECT_EQ(Texture::census().textures, before.textures + 3) << "held: the picture, its twin, the placeholder";
+    EXPECT_EQ(Texture::census().bytes, before.bytes + 24 + 24 + 64 * 64 * 4);
+  }
+  EXPECT_EQ(Texture::census().textures, before.textures);
+  EXPECT_EQ(Texture::census().bytes, before.bytes);
+}
+
 }  // namespace

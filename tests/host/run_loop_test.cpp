@@ -142,6 +142,20 @@ TEST_F(RunLoopTest, AMissingScriptFileIsABadOption) {
   EXPECT_EQ(desktop::runDesktop(parsed.options, BELLHOP_ASSET_ROOT), 2);
 }
 
+TEST_F(RunLoopTest, AScriptOverTheSizeLimitIsABadOptionNamingItsSize) {
+  const fs::path script = dir / "big.script";
+  std::ofstream(script).close();
+  fs::resize_file(script, 9 * 1024 * 1024);
+  const auto parsed = desktop::parseOptions(std::vector<std::string>{
+      "--headless", "--settings", (dir / "settings.json").string(), "--script", script.string()});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(desktop::runDesktop(parsed.options, BELLHOP_ASSET_ROOT), 2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "bellhop: cannot read the script " + script.string() +
+                ": 9437184 bytes (9.0 MB) is more than a script may have (8 MB, 8388608 bytes)\n");
+  EXPECT_FALSE(fs::exists(dir / "settings.json")) << "refused before the game started";
+}
+
 TEST_F(RunLoopTest, AMissingNodeEndsTheRunWithStatusTwo) {
   EXPECT_EQ(run({"--until", "3"}, "wait 0.1\ntap @nowhere\n"), 2);
   const auto all = events();
@@ -157,6 +171,16 @@ TEST_F(RunLoopTest, ShotsAreWrittenUnderTheShotsFolder) {
   char magic[4] = {};
   png.read(magic, 4);
   EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+}
+
+// `dump` writes the running scene as JSON under the shots folder: at 8 s, the main menu with its
+// play button.
+TEST_F(RunLoopTest, DumpWritesTheRunningScenesTreeUnderTheShotsFolder) {
+  ASSERT_EQ(run({"--shots", (dir / "shots").string()}, "wait 8\ndump menu/tree.json\n"), 0);
+  std::ifstream in(dir / "shots" / "menu" / "tree.json");
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_THAT(text, testing::HasSubstr(R"("screen": "MainMenu")"));
+  EXPECT_THAT(text, testing::HasSubstr(R"("path": "@play")"));
 }
 
 TEST_F(RunLoopTest, TheSeedStartsTheGamesRandomNumbers) {

@@ -5,8 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <fstream>
+
+#include "support/test_dirs.hpp"
 
 namespace fs = std::filesystem;
 
@@ -14,14 +15,7 @@ namespace {
 
 class ScriptFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    const char* base = std::getenv("BELLHOP_TEST_TMP");
-    dir = fs::path(base && *base ? base : "/tmp/bellhop-host-test") /
-          ("ScriptFile." +
-           std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
+  void SetUp() override { dir = testing_support::freshTestDir(); }
   fs::path write(const std::string& name, const std::string& text) {
     std::ofstream(dir / name, std::ios::binary) << text;
     return dir / name;
@@ -44,6 +38,28 @@ TEST_F(ScriptFileTest, RefusesWhatIsNotARegularFileSayingWhatItIs) {
     EXPECT_FALSE(desktop::loadScriptFile(file, error)) << file;
     EXPECT_EQ(error, "bellhop: cannot read the script " + file.string() + ": " + why);
   }
+}
+
+// The limit is 8 MB (8388608 bytes): a byte more is refused by its size (the file is sparse, all
+// zero bytes, which a parse would call an unknown command); a file of just the limit is read.
+TEST_F(ScriptFileTest, AScriptOverEightMegabytesIsRefusedWithItsSize) {
+  const fs::path over = dir / "over.script";
+  std::ofstream(over).close();
+  fs::resize_file(over, 8388609);
+  std::string error;
+  EXPECT_FALSE(desktop::loadScriptFile(over, error));
+  ASSERT_EQ(error,
+            "bellhop: cannot read the script " + over.string() +
+                ": 8388609 bytes (8.0 MB) is more than a script may have (8 MB, 8388608 bytes)");
+
+  // A command, then a comment that fills the file to the byte.
+  const std::string first = "wait 1\n#";
+  const fs::path full = write("full.script", first + std::string(8388608 - first.size(), 'x'));
+  ASSERT_EQ(fs::file_size(full), 8388608u);
+  const auto script = desktop::loadScriptFile(full, error);
+  ASSERT_TRUE(script) << error;
+  ASSERT_EQ(script->commands.size(), 1u);
+  EXPECT_EQ(script->commands[0].text, "wait 1");
 }
 
 TEST_F(ScriptFileTest, ReadsAScriptSavedWithAByteOrderMark) {

@@ -6,50 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
-#include <sstream>
 
 #include "host/desktop/script_parser.hpp"
+#include "support/recording_target.hpp"
 
 using desktop::ScriptPlayer;
 using testing::ElementsAre;
 
 namespace {
 
-class RecordingTarget : public desktop::ScriptTarget {
- public:
-  int frame = 0;
-  std::vector<std::string> calls;  // "frame:what"
-  std::vector<eng::Vec2> points;
-  std::map<std::string, eng::Vec2> nodes;
-  std::string shotProblem;
-
-  void touch(eng::TouchPhase phase, eng::Vec2 p) override {
-    static const char* names[] = {"began", "moved", "ended", "cancelled"};
-    std::ostringstream s;
-    s << names[static_cast<int>(phase)] << " " << p.x << "," << p.y;
-    record(s.str());
-    points.push_back(p);
-  }
-  void key(eng::KeyCode k) override { record(k == eng::KeyCode::Back ? "key back" : "key other"); }
-  void hostMessage(const std::string& json) override { record("host " + json); }
-  void background() override { record("background"); }
-  void foreground() override { record("foreground"); }
-  std::optional<eng::Vec2> locate(const std::vector<std::string>& path) override {
-    std::string joined;
-    for (const auto& p : path) joined += (joined.empty() ? "" : "/") + p;
-    const auto found = nodes.find(joined);
-    if (found == nodes.end()) return std::nullopt;
-    return found->second;
-  }
-  std::string shot(const std::string& file) override {
-    record("shot " + file);
-    return shotProblem;
-  }
-
- private:
-  void record(const std::string& what) { calls.push_back(std::to_string(frame) + ":" + what); }
-};
+using testing_support::RecordingTarget;
 
 class ScriptPlayerTest : public testing::Test {
  protected:
