@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Builds the game for the web browser and serves its page on 127.0.0.1 (docs/web-host.md):
-#   ./run-web.sh [--port N] [--build-only] [--assets DIR]
-# Installs what is missing (Debian's emscripten, node-acorn, chromium), builds the libraries from
-# Debian's source packages once (build-web/deps), the asset tree (build-web/assets) unless
-# --assets names one, then the game (build-web/game); the page is build-web/game/site.
+#   ./run-web.sh [--port N] [--build-only] [--assets DIR] [--build-dir DIR]
+# Installs what is missing (scripts/web/packages.txt), builds the libraries from Debian's source
+# packages once (build-web/deps), the runtime asset tree (BUILD/assets) unless --assets names
+# one, the page's own asset tree and icons from it (BUILD/web-assets), then the game and its
+# page (BUILD/game); the page is BUILD/game/site. BUILD is build-web unless --build-dir says.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 root="$PWD"
 port=8080
 build_only=0
 assets=""
+build="$root/build-web"
 while (($#)); do
   case "$1" in
     --port) port="${2:?--port needs a number}"; shift 2 ;;
@@ -17,11 +19,15 @@ while (($#)); do
     --build-only) build_only=1; shift ;;
     --assets) assets="${2:?--assets needs a folder}"; shift 2 ;;
     --assets=*) assets="${1#--assets=}"; shift ;;
-    -h|--help) sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) echo "run-web.sh: unknown option \"$1\" (--port N, --build-only, --assets DIR)" >&2; exit 2 ;;
+    --build-dir) build="${2:?--build-dir needs a folder}"; shift 2 ;;
+    --build-dir=*) build="${1#--build-dir=}"; shift ;;
+    -h|--help) sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "run-web.sh: unknown option \"$1\" (--port N, --build-only, --assets DIR, --build-dir DIR)" >&2; exit 2 ;;
   esac
 done
 [[ "$port" =~ ^[0-9]+$ ]] || { echo "run-web.sh: --port \"$port\" is not a port number" >&2; exit 2; }
+mkdir -p "$build"
+build="$(cd "$build" && pwd)"
 
 scripts/ensure-deps.sh
 scripts/web/ensure-packages.sh
@@ -30,30 +36,45 @@ source scripts/web/emscripten-env.sh
 jobs=$(($(nproc) < 8 ? $(nproc) : 8))
 start=$SECONDS
 
+# The libraries are the same for every build folder: built once, in build-web/deps.
 scripts/web/build-deps.sh "$root/build-web/deps"
 
+# Runs a CMake step quietly; on failure shows the end of its log (or its errors).
+step() {
+  local log="$1"; shift
+  "$@" >"$log" 2>&1 && return 0
+  if grep -qE 'error|Error' "$log"; then
+    grep -E 'error|Error' "$log" | grep -v '^em++: error' | head -n 20 >&2
+  else
+    tail -n 20 "$log" >&2
+  fi
+  echo "(all of it: $log)" >&2
+  exit 1
+}
+
 if [[ -z "$assets" ]]; then
-  echo "web: the asset tree (build-web/assets)"
-  cmake -S host/web/assets -B build-web/assets -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build-web/assets -j "$jobs" >build-web/assets/build.log 2>&1 ||
-    { tail -n 20 build-web/assets/build.log >&2; exit 1; }
-  assets="$root/build-web/assets/assets"
+  echo "web: the asset tree ($build/assets)"
+  mkdir -p "$build/assets"
+  step "$build/assets/configure.log" cmake -S host/web/assets -B "$build/assets" -DCMAKE_BUILD_TYPE=Release
+  step "$build/assets/build.log" cmake --build "$build/assets" -j "$jobs"
+  assets="$build/assets/assets"
 fi
 assets="$(cd "$assets" && pwd)"
 
-echo "web: the game (build-web/game)"
-emcmake cmake -S host/web -B build-web/game -DCMAKE_BUILD_TYPE=Release \
-  -DBELLHOP_WEB_DEPS="$root/build-web/deps/prefix" -DBELLHOP_WEB_ASSETS="$assets" >build-web/configure.log 2>&1 ||
-  { tail -n 20 build-web/configure.log >&2; exit 1; }
-cmake --build build-web/game -j "$jobs" >build-web/build.log 2>&1 ||
-  { grep -E 'error|Error' build-web/build.log | grep -v '^em++: error' | head -n 20 >&2; echo "(all of it: build-web/build.log)" >&2; exit 1; }
+echo "web: the page's pictures, sounds and icons ($build/web-assets)"
+mkdir -p "$build/web-assets"
+step "$build/web-assets/configure.log" cmake -S host/web/web-assets -B "$build/web-assets" \
+  -DCMAKE_BUILD_TYPE=Release -DBELLHOP_WEB_RUNTIME_TREE="$assets"
+step "$build/web-assets/build.log" cmake --build "$build/web-assets" -j "$jobs"
 
-site="$root/build-web/game/site"
-size() { stat -c %s "$site/$1"; }
-gzipped=$(cat "$site/bellhop.wasm" "$site/bellhop.js" "$site/bellhop.data" "$site/bellhop-data.js" | gzip -6 | wc -c)
-awk -v s=$((SECONDS - start)) -v w="$(size bellhop.wasm)" -v j=$(($(size bellhop.js) + $(size bellhop-data.js))) \
-    -v d="$(size bellhop.data)" -v z="$gzipped" 'BEGIN {
-  printf "web: built in %d s; the download: wasm %.1f MB, js %.2f MB, data %.1f MB: %.1f MB (%.1f MB gzipped)\n",
-         s, w / 1e6, j / 1e6, d / 1e6, (w + j + d) / 1e6, z / 1e6 }'
+echo "web: the game ($build/game)"
+step "$build/configure.log" emcmake cmake -S host/web -B "$build/game" -DCMAKE_BUILD_TYPE=Release \
+  -DBELLHOP_WEB_DEPS="$root/build-web/deps/prefix" -DBELLHOP_WEB_ASSETS="$build/web-assets/tree" \
+  -DBELLHOP_WEB_ICONS="$build/web-assets/icons"
+step "$build/build.log" cmake --build "$build/game" -j "$jobs"
+
+site="$build/game/site"
+echo "web: built in $((SECONDS - start)) s"
+cat "$site.summary"
 ((build_only)) && exit 0
 exec python3 host/web/serve.py "$site" "$port"

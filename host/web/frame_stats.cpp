@@ -6,6 +6,7 @@
 namespace web {
 
 void FrameStats::record(double milliseconds) {
+  total_ += milliseconds;
   if (samples_.size() < kKept) {
     samples_.push_back(milliseconds);
     return;
@@ -17,6 +18,7 @@ void FrameStats::record(double milliseconds) {
 void FrameStats::reset() {
   samples_.clear();
   next_ = 0;
+  total_ = 0;
 }
 
 double FrameStats::percentile(double fraction) const {
@@ -32,9 +34,10 @@ double FrameStats::slowest() const {
 }
 
 std::string FrameStats::json() const {
-  char text[160];
-  std::snprintf(text, sizeof text, "{\"frames\":%zu,\"medianMs\":%.3f,\"p95Ms\":%.3f,\"slowestMs\":%.3f}",
-                count(), median(), percentile(0.95), slowest());
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "{\"frames\":%zu,\"medianMs\":%.3f,\"p95Ms\":%.3f,\"slowestMs\":%.3f,\"totalMs\":%.3f}",
+                count(), median(), percentile(0.95), slowest(), total_);
   return text;
 }
 

@@ -19,12 +19,16 @@ class FrameStats {
   double median() const { return percentile(0.5); }
   double percentile(double fraction) const;
   double slowest() const;
-  // {"frames":N,"medianMs":…,"p95Ms":…,"slowestMs":…}
+  // Every frame's time added up since the last reset, the ones no longer kept too: the page's
+  // work for a stretch of the game (its decoding and drawing).
+  double totalMs() const { return total_; }
+  // {"frames":N,"medianMs":…,"p95Ms":…,"slowestMs":…,"totalMs":…}
   std::string json() const;
 
  private:
   std::vector<double> samples_;
   std::size_t next_ = 0;  // where the next sample goes once kKept are held
+  double total_ = 0;
 };
 
 }  // namespace web

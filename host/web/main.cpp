@@ -10,6 +10,7 @@
 #include "host/desktop/options.hpp"
 #include "host/desktop/script_file.hpp"
 #include "host/web/page_calls.hpp"
+#include "host/web/page_options.hpp"
 #include "host/web/web_run.hpp"
 
 namespace {
@@ -34,7 +35,8 @@ int refuse(const std::string& message, int status) {
 
 int main(int argc, char** argv) {
   desktop::OptionsParse parsed = desktop::parseOptions(argc, argv);
-  if (!parsed.error.empty()) return refuse("page option: " + parsed.error, 2);
+  if (!parsed.error.empty())
+    return refuse("page option: " + web::pageOptionMessage(parsed.error, {argv + 1, argv + argc}), 2);
   const desktop::Options& options = parsed.options;
   if (options.autoplay || options.headless)
     return refuse("page option: the page plays neither the autoplay nor headless", 2);
@@ -70,6 +72,10 @@ EMSCRIPTEN_KEEPALIVE void bellhop_page_hidden() {
 }
 EMSCRIPTEN_KEEPALIVE void bellhop_page_shown() {
   if (g_run) g_run->pageShown();
+}
+// The rest of the asset tree (the page's second data package) is in the file system.
+EMSCRIPTEN_KEEPALIVE void bellhop_game_data_arrived() {
+  if (g_run) g_run->gameDataArrived();
 }
 EMSCRIPTEN_KEEPALIVE const char* bellhop_frame_stats() {
   static std::string text;

@@ -21,6 +21,9 @@ EM_JS(void, bellhop_page_persist, (), {
 EM_JS(void, bellhop_page_message, (const char* kind, const char* text), {
   Module.bellhopPage.showMessage(UTF8ToString(kind), UTF8ToString(text));
 });
+EM_JS(void, bellhop_page_waiting_for_data, (int waiting), {
+  Module.bellhopPage.waitingForData(!!waiting);
+});
 EM_JS(void, bellhop_page_run_ended, (int status), {
   Module.bellhopPage.runEnded(status);
 });
@@ -44,6 +47,9 @@ void persistStorage() {
 }
 void showMessage(const char* kind, const std::string& text) {
   bellhop_page_message(kind, text.c_str());
+}
+void waitingForData(bool waiting) {
+  bellhop_page_waiting_for_data(waiting ? 1 : 0);
 }
 void runEnded(int status) {
   bellhop_page_run_ended(status);

@@ -19,6 +19,9 @@ void offerDownload(const std::string& name, const std::string& mimeType, const s
 void persistStorage();
 // A line shown on the page over the game: "error" for what stops the run, "note" otherwise.
 void showMessage(const char* kind, const std::string& text);
+// The game waits for the rest of its data (true), or goes on (false): the page shows the
+// download meanwhile.
+void waitingForData(bool waiting);
 // The run is over (the game quit, --until, the script ended or failed): `status` as the
 // desktop's exit status.
 void runEnded(int status);

@@ -128,6 +128,12 @@ void WebRun::runFrame() {
     if (player_->finished() && !options_.until) return end(0, "The script has finished.");
   }
   if (director.hasEnded()) return end(0, "The game has ended. Reload the page to play again.");
+  // The frame that would reach the menu waits for the rest of the data: the splash's last
+  // picture stays, and the page shows the download.
+  const bool wait = gameDataPending_ && director.time() + director.animationInterval() > kGameDataNeededAt;
+  if (wait != waitingForData_) page::waitingForData(wait);
+  waitingForData_ = wait;
+  if (wait) return;
   if (!director.stepFrame()) backgroundSeconds_ += director.animationInterval();
   if (settingsWatch_->changed()) page::persistStorage();
 }
@@ -167,6 +173,10 @@ void WebRun::pageShown() {
   if (hiddenByPage_) controls_->foreground();
   hiddenByPage_ = false;
   nextFrameMs_ = 0;
+}
+
+void WebRun::gameDataArrived() {
+  gameDataPending_ = false;
 }
 
 std::optional<eng::Vec2> WebRun::locate(const std::string& path) {

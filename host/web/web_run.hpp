@@ -57,6 +57,13 @@ class WebRun {
   // The page was hidden or shown again (another tab, the phone's home screen).
   void pageHidden();
   void pageShown();
+  // The page's second data package (everything the launch and splash do not open) is in the
+  // file system. Until then the game's clock stops short of kGameDataNeededAt.
+  void gameDataArrived();
+  // The first moment of the game that may open a file of the second package: the main menu is
+  // built when the splash ends, 4.93 s into the game (the launch and the splash open only the
+  // files of host/web/launch-files.txt, and the browser test checks that).
+  static constexpr double kGameDataNeededAt = 4.9;
 
   FrameStats& frameStats() { return stats_; }
   // The game's clock (seconds since launch).
@@ -88,6 +95,8 @@ class WebRun {
   double nextFrameMs_ = 0;      // when the next engine frame is due; 0: at the next call
   double backgroundSeconds_ = 0;
   bool hiddenByPage_ = false;
+  bool gameDataPending_ = true;
+  bool waitingForData_ = false;
   bool started_ = false;
   bool ended_ = false;
 };

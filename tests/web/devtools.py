@@ -37,7 +37,6 @@ class Browser:
         flags = [
             chromium,
             "--headless=new",
-            "--no-sandbox",  # as root; the page is ours and local
             "--remote-debugging-pipe",
             "--user-data-dir=" + self.profile,
             "--window-size=%d,%d" % (width, height),
@@ -56,6 +55,9 @@ class Browser:
             "--autoplay-policy=document-user-activation-required",
             "--mute-audio",
         ] + list(extra_flags) + ["about:blank"]
+        # Chromium refuses to start as root with its sandbox; anyone else keeps it.
+        if hasattr(os, "geteuid") and os.geteuid() == 0:
+            flags.insert(2, "--no-sandbox")
 
         # The browser reads fd 3 and writes fd 4: the pipe ends are moved out of the way (past 10)
         # first, so that putting them in place never overwrites one with the other.
@@ -152,6 +154,26 @@ class Browser:
         self.command("Emulation.setDeviceMetricsOverride",
                      {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
 
+    def replace_page(self, width, height):
+        """Closes the page's tab and goes on in a new one (a tablet's app closed and opened
+        again: nothing of the old page stays, not even in the back-forward cache)."""
+        old = self.command("Target.getTargetInfo", session=True)["targetInfo"]["targetId"]
+        target = self.command("Target.createTarget", {"url": "about:blank"}, session=False)["targetId"]
+        self.command("Target.closeTarget", {"targetId": old}, session=False)
+        self.session = self.command("Target.attachToTarget", {"targetId": target, "flatten": True},
+                                    session=False)["sessionId"]
+        self.events.clear()
+        self.command("Page.enable")
+        self.command("Runtime.enable")
+        self.command("Emulation.setDeviceMetricsOverride",
+                     {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+
+    def clear_http_cache(self):
+        """Empties the browser's HTTP cache (not a service worker's caches)."""
+        self.command("Network.enable")
+        self.command("Network.clearBrowserCache")
+        self.command("Network.disable")
+
     def _loaded(self):
         return any(e["method"] == "Page.loadEventFired" for e in self.events)
 
@@ -190,6 +212,21 @@ class Browser:
         self.command("Input.dispatchMouseEvent", {
             "type": kind, "x": x, "y": y, "button": "left" if kind != "mouseMoved" or buttons else "none",
             "buttons": buttons, "clickCount": 1 if kind != "mouseMoved" else 0})
+
+    def emulate(self, width, height, scale=1, mobile=False, touch=False):
+        """The page's screen: CSS size, device pixel ratio, a phone or tablet's layout, touch."""
+        self.command("Emulation.setDeviceMetricsOverride",
+                     {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": mobile,
+                      "screenWidth": width, "screenHeight": height,
+                      "screenOrientation": {"type": "landscapePrimary" if width >= height else "portraitPrimary",
+                                            "angle": 90 if width >= height else 0}})
+        self.command("Emulation.setTouchEmulationEnabled", {"enabled": touch, "maxTouchPoints": 5 if touch else 1})
+
+    def touch(self, kind, points):
+        """A touch event: kind touchStart, touchMove, touchEnd; points [(id, x, y)] that are down."""
+        self.command("Input.dispatchTouchEvent", {
+            "type": kind, "touchPoints": [{"x": x, "y": y, "id": i, "radiusX": 4, "radiusY": 4, "force": 1}
+                                          for i, x, y in points]})
 
     def key(self, kind, key, code, key_code):
         self.command("Input.dispatchKeyEvent", {"type": kind, "key": key, "code": code,
