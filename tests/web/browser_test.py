@@ -780,8 +780,11 @@ class Nginx:
         check(brotli, "no brotli_static module for nginx (libnginx-mod-http-brotli-static)")
         temp = "".join("  %s_temp_path %s;\n" % (kind, os.path.join(work, "tmp", kind))
                        for kind in ("client_body", "proxy", "fastcgi", "uwsgi", "scgi"))
+        # Started by root, nginx hands its workers to nobody, who may not read a checkout under
+        # /root: the test's workers stay the test's own user.
+        user = "user root;\n" if hasattr(os, "geteuid") and os.geteuid() == 0 else ""
         with open(os.path.join(work, "nginx.conf"), "w") as f:
-            f.write("load_module %s;\ndaemon off;\nworker_processes 1;\npid %s;\nerror_log %s;\n"
+            f.write(user + "load_module %s;\ndaemon off;\nworker_processes 1;\npid %s;\nerror_log %s;\n"
                     "events { worker_connections 64; }\nhttp {\n  include /etc/nginx/mime.types;\n"
                     "  default_type application/octet-stream;\n  sendfile on;\n"
                     "  log_format sent '$request_uri $bytes_sent $sent_http_content_encoding';\n  access_log %s sent;\n%s"
