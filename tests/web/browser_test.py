@@ -716,10 +716,12 @@ def a_tablet_installs_plays_offline_and_takes_an_update(ctx):
         page.b.command("ServiceWorker.enable")
         page.b.wait_for(lambda: any(e["method"] == "ServiceWorker.workerVersionUpdated" and any(
             v["status"] == "activated" and "version=" in v["scriptURL"] and not v["scriptURL"].endswith(version)
-            for v in e["params"]["versions"]) for e in page.b.events), LOAD_SECONDS, "the new version to take over")
+            for v in e["params"]["versions"]) for e in page.b.events), 3 * LOAD_SECONDS, "the new version to take over")
         page.b.command("ServiceWorker.disable")
         page.b.navigate(server.url + "?trace=1")
-        page.b.wait_for(lambda: page.ready() and page.version() != version, LOAD_SECONDS, "the new version at the next launch")
+        # (On a cold machine the new version's first launch fetches and compiles it afresh.)
+        page.b.wait_for(lambda: page.ready() and page.version() != version, 3 * LOAD_SECONDS,
+                        "the new version at the next launch")
         new_version = page.version()
         page.game_data_in()
         check("update-check.txt" in page.b.evaluate("bellhop.files('/assets/misc')"), "the new version runs the old data")
