@@ -52,13 +52,6 @@ std::vector<std::string> linesLoggedBy(const std::function<void()>& work) {
   return lines;
 }
 
-void forEachNode(eng::Node& node, const std::function<void(eng::Node&)>& visit) {
-  visit(node);
-  // A copy: a visit may change the children.
-  const auto children = node.children();
-  for (const auto& child : children) forEachNode(*child, visit);
-}
-
 }  // namespace
 
 AssetWatch::AssetWatch(eng::Engine& engine, AssetPipeline pipeline, Clock clock,
@@ -207,7 +200,8 @@ std::string AssetWatch::reloadParticles(const fs::path& file) {
   eng::Scene* scene = engine_.director().runningScene();
   if (!scene) return {};
   std::vector<eng::ParticleSystem*> systems;
-  forEachNode(*scene, [&](eng::Node& node) {
+  // Collected first, changed after: the visit walks the live tree.
+  scene->visitInDrawOrder([&](eng::Node& node) {
     auto* system = dynamic_cast<eng::ParticleSystem*>(&node);
     if (!system || system->file().empty()) return;
     const std::string path = engine_.files().fullPathFor(system->file());
