@@ -146,6 +146,14 @@ def make_site(ctx, out, tree):
     return out
 
 
+def site_version(site):
+    """The build version a site's worker (sw.js) keeps."""
+    with open(os.path.join(site, "sw.js")) as f:
+        found = re.search(r'"version": "([0-9a-f]+)"', f.read())
+    check(found, "%s/sw.js names no version" % site)
+    return found.group(1)
+
+
 def run_desktop(program, work, name, args):
     """The desktop host headless; returns (trace lines, stderr)."""
     folder = os.path.join(work, name)
@@ -714,8 +722,11 @@ def a_tablet_installs_plays_offline_and_takes_an_update(ctx):
         page.b.replace_page(WIDTH, HEIGHT)
         page.b.emulate(width, height, ratio, mobile=True, touch=True)
         page.b.command("ServiceWorker.enable")
+        # (The browser keeps the workers of the other tests' origins too, some of other builds:
+        # only this origin's worker of exactly the second build counts.)
+        second_worker = server.url + "sw.js?version=" + site_version(second_site)
         page.b.wait_for(lambda: any(e["method"] == "ServiceWorker.workerVersionUpdated" and any(
-            v["status"] == "activated" and "version=" in v["scriptURL"] and not v["scriptURL"].endswith(version)
+            v["status"] == "activated" and v["scriptURL"] == second_worker
             for v in e["params"]["versions"]) for e in page.b.events), 3 * LOAD_SECONDS, "the new version to take over")
         page.b.command("ServiceWorker.disable")
         page.b.navigate(server.url + "?trace=1")
