@@ -157,6 +157,22 @@ function(bellhop_add_assets)
     string(APPEND pipeline "${sep}\"${key}\": \"${value}\"")
     set(sep ", ")
   endforeach()
+  # An edit of a source the tree already has needs none of the build's checks of itself (its
+  # globs, its other targets): Makefiles can make this target's own files alone, in a tenth of
+  # the time, which is most of what a live reload waits for.
+  if(CMAKE_GENERATOR MATCHES "Makefiles")
+    cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
+    set(quick "")
+    set(sep "")
+    foreach(word "${CMAKE_MAKE_PROGRAM}" -s -C "${CMAKE_CURRENT_BINARY_DIR}" "-j${cores}"
+                 "${arg_TARGET}/fast")
+      string(REPLACE "\\" "\\\\" word "${word}")
+      string(REPLACE "\"" "\\\"" word "${word}")
+      string(APPEND quick "${sep}\"${word}\"")
+      set(sep ", ")
+    endforeach()
+    string(APPEND pipeline ", \"quick\": [${quick}]")
+  endif()
   file(WRITE "${out_root}.pipeline.json" "{${pipeline}}\n")
 endfunction()
 

@@ -38,6 +38,15 @@ std::optional<AssetPipeline> AssetPipeline::of(const fs::path& tree, std::string
   p.target = text("target");
   if (!text("cmake").empty()) p.cmake = text("cmake");
   p.tree = tree;
+  const json_t* quick = json_object_get(root.get(), "quick");
+  for (std::size_t i = 0; json_is_array(quick) && i < json_array_size(quick); ++i) {
+    const char* word = json_string_value(json_array_get(quick, i));
+    if (!word) {
+      p.quick.clear();
+      break;
+    }
+    p.quick.emplace_back(word);
+  }
   if (p.sources.empty() || p.build.empty() || p.target.empty()) {
     error = description.string() + " does not name the sources, the build and its target";
     return std::nullopt;

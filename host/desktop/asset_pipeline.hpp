@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace desktop {
 
@@ -15,6 +16,10 @@ struct AssetPipeline {
   std::filesystem::path build;    // the build folder whose target makes it
   std::string target;             // "assets"
   std::string cmake = "cmake";
+  // A command that makes the target's own files and nothing else (no checks of the build
+  // itself): enough when only sources the tree already has were edited. Empty when the build
+  // has none; then `cmake --build` serves.
+  std::vector<std::string> quick;
 
   // The pipeline that made `tree`, from the file the build left beside it; nullopt with
   // `error` set when there is none or it cannot be read.

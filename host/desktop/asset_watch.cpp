@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -102,7 +103,17 @@ void AssetWatch::startRebuild() {
   pending_.clear();
   std::string names;
   for (const fs::path& source : building_) names += (names.empty() ? "" : ", ") + source.string();
-  eng::log("watch: %s saved; making the tree again", names.c_str());
+  // A new or deleted source changes what the build has to make: only its own full build
+  // (which looks for sources again) knows.
+  const bool onlyEdits =
+      !pipeline_.quick.empty() &&
+      std::all_of(building_.begin(), building_.end(), [&](const fs::path& source) {
+        std::error_code ec;
+        return fs::exists(pipeline_.sources / source, ec) &&
+               fs::exists(pipeline_.tree / *AssetPipeline::outputOf(source), ec);
+      });
+  eng::log("watch: %s saved; making the tree again%s", names.c_str(),
+           onlyEdits ? "" : " (a full build: the sources changed)");
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -110,8 +121,10 @@ void AssetWatch::startRebuild() {
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  std::vector<std::string> words = {pipeline_.cmake, "--build", pipeline_.build.string(),
-                                    "--target", pipeline_.target};
+  std::vector<std::string> words =
+      onlyEdits ? pipeline_.quick
+                : std::vector<std::string>{pipeline_.cmake, "--build", pipeline_.build.string(),
+                                           "--target", pipeline_.target};
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -120,7 +133,7 @@ void AssetWatch::startRebuild() {
   posix_spawn_file_actions_destroy(&actions);
   if (failed) {
     for (const fs::path& source : building_) {
-      broken_[source] = "cannot run " + pipeline_.cmake + ": " + std::strerror(failed);
+      broken_[source] = "cannot run " + words.front() + ": " + std::strerror(failed);
       eng::log("watch: %s: %s", source.c_str(), broken_[source].c_str());
     }
     building_.clear();

@@ -237,6 +237,56 @@ TEST(FileWatcher, PollingFindsWritesAndRenames) {
   }
 }
 
+// Which command remakes the tree: the build's quick one for an edit of a source the tree has,
+// its full build for a new source (only the full build looks for sources again). Both are
+// stand-in scripts here that write down that they ran.
+class AssetWatchCommandTest : public testing_support::GameFlowTest {
+ protected:
+  void SetUp() override {
+    GameFlowTest::SetUp();
+    dir = testing_support::freshTestDir();
+    fs::create_directories(dir / "sources" / "misc");
+    fs::create_directories(dir / "tree" / "misc");
+    std::ofstream(dir / "sources" / "misc" / "a.svg") << "<svg/>";
+    std::ofstream(dir / "tree" / "misc" / "a.png") << "made before";
+    pipeline.sources = dir / "sources";
+    pipeline.tree = dir / "tree";
+    pipeline.build = dir;
+    pipeline.target = "assets";
+    pipeline.cmake = script("full");
+    pipeline.quick = {script("quick"), "assets/fast"};
+  }
+  fs::path script(const std::string& name) {
+    const fs::path file = dir / name;
+    std::ofstream(file) << "#!/bin/sh\necho " << name << " >>" << (dir / "ran").string() << "\n";
+    fs::permissions(file, fs::perms::owner_all);
+    return file;
+  }
+  // The commands that ran for one save of `source`.
+  std::string ranFor(desktop::AssetWatch& watch, const std::string& source) {
+    fs::remove(dir / "ran");
+    const int before = watch.rebuilds();
+    std::ofstream(dir / "sources" / source) << "<svg>edited</svg>";
+    const double giveUp = realSeconds() + 60;
+    while (!(watch.idle() && watch.rebuilds() > before) && realSeconds() < giveUp) watch.poll();
+    return readText(dir / "ran");
+  }
+  fs::path dir;
+  desktop::AssetPipeline pipeline;
+};
+
+TEST_F(AssetWatchCommandTest, AnEditIsTheQuickCommandANewSourceTheFullBuild) {
+  desktop::AssetWatch watch(engine(), pipeline, realSeconds);
+  EXPECT_EQ(ranFor(watch, "misc/a.svg"), "quick\n");
+  EXPECT_EQ(ranFor(watch, "misc/b.svg"), "full\n") << "b.png is not in the tree yet";
+}
+
+TEST_F(AssetWatchCommandTest, ABuildWithoutAQuickCommandAlwaysRunsTheFullBuild) {
+  pipeline.quick.clear();
+  desktop::AssetWatch watch(engine(), pipeline, realSeconds);
+  EXPECT_EQ(ranFor(watch, "misc/a.svg"), "full\n");
+}
+
 TEST(AssetPipeline, EachSourceBecomesItsRuntimeFile) {
   const std::pair<const char*, const char*> rows[] = {
       {"misc/menu/lobby.svg", "misc/menu/lobby.png"},
