@@ -6,6 +6,8 @@
 # one, the page's own asset tree and icons from it (BUILD/web-assets), then the game and its
 # page (BUILD/game); the page is BUILD/game/site. BUILD is build-web unless --build-dir says.
 set -euo pipefail
+# A step that fails without a word of its own still names itself.
+trap 'echo "run-web.sh: \"$BASH_COMMAND\" failed (status $?)" >&2' ERR
 cd "$(dirname "${BASH_SOURCE[0]}")"
 root="$PWD"
 port=8080
@@ -44,7 +46,7 @@ step() {
   local log="$1"; shift
   "$@" >"$log" 2>&1 && return 0
   if grep -qE 'error|Error' "$log"; then
-    grep -E 'error|Error' "$log" | grep -v '^em++: error' | head -n 20 >&2
+    grep -E 'error|Error' "$log" | grep -v '^em++: error' | sed -n 1,20p >&2
   else
     tail -n 20 "$log" >&2
   fi

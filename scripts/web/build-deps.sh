@@ -21,7 +21,8 @@ jobs="${BELLHOP_WEB_JOBS:-$(($(nproc) < 8 ? $(nproc) : 8))}"
 source "$here/emscripten-env.sh"
 
 prefix="$deps/prefix"
-key="$( { cat "$here/build-deps.sh" "$here/deps/CMakeLists.txt"; emcc --version 2>/dev/null | head -n 1; } | sha256sum | cut -c1-16)"
+# (sed, not head: head leaving early makes emcc fail on a closed pipe, and pipefail ends the script.)
+key="$( { cat "$here/build-deps.sh" "$here/deps/CMakeLists.txt"; emcc --version 2>/dev/null | sed -n 1p; } | sha256sum | cut -c1-16)"
 if [[ -f "$prefix/.recipe" && "$(cat "$prefix/.recipe")" == "$key" ]]; then
   echo "web deps: up to date in $prefix"
   exit 0

@@ -946,7 +946,8 @@ def main():
     ctx.site = Site(ctx.site_folder)
     # Nothing but 127.0.0.1 resolves: a store page the game opens goes nowhere.
     browser = devtools.Browser(chromium, WIDTH, HEIGHT,
-                               ["--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"])
+                               ["--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"],
+                               home=os.path.join(ctx.work, "chromium"))
     passed = failed = 0
     try:
         browser.open_page(WIDTH, HEIGHT)

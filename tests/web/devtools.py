@@ -30,8 +30,18 @@ def find_chromium():
 
 
 class Browser:
-    def __init__(self, chromium, width, height, extra_flags=()):
-        self.profile = tempfile.mkdtemp(prefix="bellhop-chromium-")
+    def __init__(self, chromium, width, height, extra_flags=(), home=None):
+        """`home`: a folder for everything the browser writes (its profile, and what it and its
+        libraries keep under HOME: crash reports, dconf, caches); a temporary one if None."""
+        if home:
+            shutil.rmtree(home, ignore_errors=True)
+            os.makedirs(home)
+            self.home = home
+        else:
+            self.home = tempfile.mkdtemp(prefix="bellhop-chromium-")
+        self.profile = os.path.join(self.home, "profile")
+        env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, "config"),
+                   XDG_CACHE_HOME=os.path.join(self.home, "cache"))
         to_browser_r, to_browser_w = os.pipe()
         from_browser_r, from_browser_w = os.pipe()
         flags = [
@@ -70,7 +80,7 @@ class Browser:
 
         self.log = tempfile.TemporaryFile()
         self.process = subprocess.Popen(flags, stdin=subprocess.DEVNULL, stdout=self.log,
-                                        stderr=subprocess.STDOUT, preexec_fn=pipes, close_fds=False)
+                                        stderr=subprocess.STDOUT, preexec_fn=pipes, close_fds=False, env=env)
         for fd in (to_browser_r, from_browser_w, child_in, child_out):
             os.close(fd)
         self.out = to_browser_w
@@ -252,4 +262,4 @@ class Browser:
             self.process.wait()
         os.close(self.out)
         os.close(self.inp)
-        shutil.rmtree(self.profile, ignore_errors=True)
+        shutil.rmtree(self.home, ignore_errors=True)
