@@ -41,7 +41,9 @@ class Browser:
             self.home = tempfile.mkdtemp(prefix="bellhop-chromium-")
         self.profile = os.path.join(self.home, "profile")
         env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, "config"),
-                   XDG_CACHE_HOME=os.path.join(self.home, "cache"))
+                   XDG_CACHE_HOME=os.path.join(self.home, "cache"),
+                   XDG_RUNTIME_DIR=os.path.join(self.home, "runtime"))  # PulseAudio's socket folder
+        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
         to_browser_r, to_browser_w = os.pipe()
         from_browser_r, from_browser_w = os.pipe()
         flags = [
