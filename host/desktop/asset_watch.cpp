@@ -175,9 +175,10 @@ std::string AssetWatch::buildFault(const fs::path& source) const {
   std::string naming, error;
   const std::string name = source.filename().string();
   for (std::string line; std::getline(in, line);) {
-    const bool buildSystem = line.starts_with("[") || line.find("***") != std::string::npos ||
-                             line.starts_with("make") || line.starts_with("gmake") ||
-                             line.starts_with("ninja");
+    // "Asset X" is the pipeline's own progress line (after "[ 50%] " in a full build).
+    const bool buildSystem = line.starts_with("[") || line.starts_with("Asset ") ||
+                             line.find("***") != std::string::npos || line.starts_with("make") ||
+                             line.starts_with("gmake") || line.starts_with("ninja");
     if (buildSystem) continue;
     if (naming.empty() && line.find(name) != std::string::npos) naming = line;
     if (error.empty() && line.find("rror") != std::string::npos) error = line;

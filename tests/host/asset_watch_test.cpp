@@ -249,6 +249,9 @@ class AssetWatchCommandTest : public testing_support::GameFlowTest {
     fs::create_directories(dir / "tree" / "misc");
     std::ofstream(dir / "sources" / "misc" / "a.svg") << "<svg/>";
     std::ofstream(dir / "tree" / "misc" / "a.png") << "made before";
+    // Made well before any edit (file times are coarser than the test's steps).
+    fs::last_write_time(dir / "tree" / "misc" / "a.png",
+                        fs::file_time_type::clock::now() - std::chrono::hours(1));
     pipeline.sources = dir / "sources";
     pipeline.tree = dir / "tree";
     pipeline.build = dir;
@@ -256,9 +259,11 @@ class AssetWatchCommandTest : public testing_support::GameFlowTest {
     pipeline.cmake = script("full");
     pipeline.quick = {script("quick"), "assets/fast"};
   }
-  fs::path script(const std::string& name) {
+  // `more`: what else it does, shell lines.
+  fs::path script(const std::string& name, const std::string& more = "") {
     const fs::path file = dir / name;
-    std::ofstream(file) << "#!/bin/sh\necho " << name << " >>" << (dir / "ran").string() << "\n";
+    std::ofstream(file) << "#!/bin/sh\necho " << name << " >>" << (dir / "ran").string() << "\n"
+                        << more;
     fs::permissions(file, fs::perms::owner_all);
     return file;
   }
@@ -285,6 +290,17 @@ TEST_F(AssetWatchCommandTest, ABuildWithoutAQuickCommandAlwaysRunsTheFullBuild) 
   pipeline.quick.clear();
   desktop::AssetWatch watch(engine(), pipeline, realSeconds);
   EXPECT_EQ(ranFor(watch, "misc/a.svg"), "full\n");
+}
+
+// A failed edit is named by the tool's words, not by the pipeline's progress line before them.
+TEST_F(AssetWatchCommandTest, AFailedQuickBuildIsTheToolsOwnWords) {
+  pipeline.quick = {script("quick",
+                           "echo 'Asset misc/a.svg'\n"
+                           "echo 'misc/a.svg: line 1: not an SVG' >&2\n"
+                           "echo 'gmake[2]: *** [build.make:4: misc/a.png] Error 1'\nexit 1\n")};
+  desktop::AssetWatch watch(engine(), pipeline, realSeconds);
+  ASSERT_EQ(ranFor(watch, "misc/a.svg"), "quick\n");
+  EXPECT_EQ(watch.notice(), "misc/a.svg: misc/a.svg: line 1: not an SVG");
 }
 
 TEST(AssetPipeline, EachSourceBecomesItsRuntimeFile) {
