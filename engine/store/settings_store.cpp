@@ -439,6 +439,7 @@ bool SettingsStore::write(bool durable) {
   }
   dirty_ = false;
   unsynced_ = true;
+  ++fileWrites_;
 
   if (durable) {
     // Makes the rename itself survive a power cut.

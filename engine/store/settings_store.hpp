@@ -51,6 +51,9 @@ class SettingsStore {
   bool sync();
 
   const std::filesystem::path& path() const { return path_; }
+  // How many times the file has been written whole (what a host that copies the file elsewhere
+  // after each write, as the web page does, watches for).
+  std::uint64_t fileWrites() const { return fileWrites_; }
 
   // Told of every set (the trace's "set" event), whether or not the value changed.
   using WriteObserver = std::function<void(const std::string& key, const SettingValue& value)>;
@@ -66,7 +69,8 @@ class SettingsStore {
   std::filesystem::path path_;
   std::map<std::string, SettingValue, std::less<>> values_;
   bool dirty_ = false;
-  bool unsynced_ = false;        // written since the last fsync
+  bool unsynced_ = false;  // written since the last fsync
+  std::uint64_t fileWrites_ = 0;
   bool leaveFileAlone_ = false;  // the path was unusable but not ours to replace: memory only
   std::string lastFailure_;      // a repeating write failure is logged once
   WriteObserver observer_;

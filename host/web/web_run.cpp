@@ -88,9 +88,8 @@ bool WebRun::start() {
   if (!scripts_.empty()) player_ = std::make_unique<desktop::ScriptSequence>(std::move(scripts_), *controls_);
 
   Application().applicationDidFinishLaunching();
-  settingsWatch_ = std::make_unique<SettingsWatch>(folders_.settings);
   // The launch's writes are already in the file.
-  if (settingsWatch_->changed()) page::persistStorage();
+  persistSettingsWritten();
   started_ = true;
   return true;
 }
@@ -135,7 +134,16 @@ void WebRun::runFrame() {
   waitingForData_ = wait;
   if (wait) return;
   if (!director.stepFrame()) backgroundSeconds_ += director.animationInterval();
-  if (settingsWatch_->changed()) page::persistStorage();
+  persistSettingsWritten();
+}
+
+void WebRun::persistSettingsWritten() {
+  // The store writes at the end of a frame in which a value changed; the browser's storage
+  // gets the folder right after each write.
+  const std::uint64_t writes = engine_.settings().fileWrites();
+  if (writes == settingsWritesPersisted_) return;
+  settingsWritesPersisted_ = writes;
+  page::persistStorage();
 }
 
 void WebRun::end(int status, const char* why) {

@@ -4,6 +4,7 @@
 // browser's animation frames, 30 a second on the game's own clock.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -21,7 +22,6 @@
 #include "host/desktop/trace_writer.hpp"
 #include "host/desktop/window_events.hpp"
 #include "host/web/frame_stats.hpp"
-#include "host/web/settings_watch.hpp"
 
 namespace web {
 
@@ -74,6 +74,8 @@ class WebRun {
 
  private:
   void runFrame();
+  // Copies the settings folder to the browser's storage when the store wrote its file.
+  void persistSettingsWritten();
   // `why`, when given, is shown on the page.
   void end(int status, const char* why);
   void openUrl(const std::string& url);
@@ -90,9 +92,9 @@ class WebRun {
   std::unique_ptr<desktop::GameControls> controls_;
   std::unique_ptr<desktop::WindowEvents> events_;
   std::unique_ptr<desktop::ScriptSequence> player_;
-  std::unique_ptr<SettingsWatch> settingsWatch_;
+  std::uint64_t settingsWritesPersisted_ = 0;  // the store's file writes the page has copied
   FrameStats stats_;
-  double nextFrameMs_ = 0;      // when the next engine frame is due; 0: at the next call
+  double nextFrameMs_ = 0;  // when the next engine frame is due; 0: at the next call
   double backgroundSeconds_ = 0;
   bool hiddenByPage_ = false;
   bool gameDataPending_ = true;

@@ -192,8 +192,10 @@ TEST_F(SettingsStoreTest, WritesOnlyWhenFlushedAndOnlyWhenChanged) {
   EXPECT_TRUE(store.dirty());
   EXPECT_FALSE(fs::exists(file_));
 
+  EXPECT_EQ(store.fileWrites(), 0u);
   ASSERT_TRUE(store.flushIfDirty());
   EXPECT_FALSE(store.dirty());
+  EXPECT_EQ(store.fileWrites(), 1u);
   JsonPtr json = parseFile(file_);
   ASSERT_TRUE(json_is_object(json.get()));
   EXPECT_EQ(json_object_size(json.get()), 2u);
@@ -212,6 +214,7 @@ TEST_F(SettingsStoreTest, WritesOnlyWhenFlushedAndOnlyWhenChanged) {
   json = parseFile(file_);
   EXPECT_EQ(json_integer_value(json_object_get(json.get(), "level")), 4);
   EXPECT_TRUE(store.sync()) << "nothing new to write";
+  EXPECT_EQ(store.fileWrites(), 2u) << "the unchanged flush and the second sync wrote nothing";
   EXPECT_EQ(filesStartingWith(dir_, ""), std::vector<fs::path>{file_}) << "no temporary left";
   EXPECT_TRUE(log.lines.empty());
 }
@@ -569,10 +572,12 @@ TEST_F(SettingsStoreTest, FailedWriteIsLoggedOnceAndStaysPending) {
     EXPECT_FALSE(store.flushIfDirty());
     EXPECT_FALSE(store.sync());
     EXPECT_EQ(log.lines.size(), 1u) << "the same failure again is not logged again";
+    EXPECT_EQ(store.fileWrites(), 1u) << "failed writes are not writes";
 
     fs::remove(sub);
     EXPECT_TRUE(store.flushIfDirty());
     EXPECT_FALSE(store.dirty());
+    EXPECT_EQ(store.fileWrites(), 2u);
     EXPECT_EQ(json_integer_value(json_object_get(parseFile(file).get(), "level")), 2);
   }
   log.lines.clear();
