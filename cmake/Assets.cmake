@@ -24,6 +24,7 @@ if(NOT TARGET repack_png)
   pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
   add_executable(repack_png "${CMAKE_CURRENT_LIST_DIR}/../tools/repack_png.cpp")
   target_link_libraries(repack_png PRIVATE PkgConfig::LIBPNG)
+  target_include_directories(repack_png PRIVATE "${CMAKE_CURRENT_LIST_DIR}/..")
 endif()
 
 # `text` as a JSON string, quotes included, into `out`.

@@ -1,6 +1,5 @@
 // particle-preview: shows a particle file as the game draws it: frames, a contact sheet, and
 // what it read. See docs/tools.md.
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include "engine/particles/particle_system.hpp"
 #include "engine/render/renderer.hpp"
 #include "host/desktop/contact_sheet.hpp"
+#include "tools/scratch_folder.hpp"
 #include "tools/tool_command_line.hpp"
 
 namespace fs = std::filesystem;
@@ -194,15 +194,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> logged;
   eng::setLogToStderr(false);
   eng::setLogHook([&logged](std::string_view line) { logged.emplace_back(line); });
-  const fs::path scratch = fs::temp_directory_path() / ("particle-preview-" + std::to_string(::getpid()));
-  struct Cleanup {
-    fs::path folder;
-    ~Cleanup() {
-      std::error_code error;
-      fs::remove_all(folder, error);
-    }
-  } cleanup{scratch};
-  eng::Engine engine({scratch / "settings.json"});
+  const tools::ScratchFolder scratch("particle-preview");
+  eng::Engine engine({scratch.path() / "settings.json"});
   engine.files().setResourceRoot(o.assets);
   game::addSearchPaths(engine.files());
   engine.view().open(kTool);

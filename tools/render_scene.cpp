@@ -1,7 +1,6 @@
 // render-scene: draws one scene file headless into a PNG, for looking at art while making it.
 // By default the file's tree stands where the game puts a screen's tree: as the file places its
 // root, in the 960 × 640 design space. See docs/tools.md.
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "engine/all.hpp"
 #include "engine/base/log.hpp"
 #include "engine/render/renderer.hpp"
+#include "tools/scratch_folder.hpp"
 #include "tools/tool_command_line.hpp"
 
 namespace fs = std::filesystem;
@@ -161,15 +161,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
     missing = true;
   });
-  const fs::path scratch = fs::temp_directory_path() / ("render-scene-" + std::to_string(::getpid()));
-  struct Cleanup {
-    fs::path folder;
-    ~Cleanup() {
-      std::error_code error;
-      fs::remove_all(folder, error);
-    }
-  } cleanup{scratch};
-  eng::Engine engine({scratch / "settings.json"});
+  const tools::ScratchFolder scratch("render-scene");
+  eng::Engine engine({scratch.path() / "settings.json"});
   engine.files().setResourceRoot(o.root);
   game::addSearchPaths(engine.files());
   engine.view().open(kTool);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/rgba_picture.hpp"
+
 namespace {
 
 int fail(const char* what, const char* file, const std::string& why) {
@@ -18,29 +20,7 @@ int fail(const char* what, const char* file, const std::string& why) {
   return 1;
 }
 
-struct Picture {
-  png_uint_32 width = 0, height = 0;
-  std::vector<png_byte> rgba;
-};
-
-bool readPicture(const char* path, Picture& picture, std::string& why) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path)) {
-    why = image.message;
-    return false;
-  }
-  image.format = PNG_FORMAT_RGBA;
-  picture.width = image.width;
-  picture.height = image.height;
-  picture.rgba.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr)) {
-    why = image.message;
-    png_image_free(&image);
-    return false;
-  }
-  return true;
-}
+using Picture = tools::RgbaPicture;
 
 bool writePicture(const char* path, const Picture& picture) {
   std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(path, "wb"), &std::fclose);
@@ -75,7 +55,7 @@ int main(int argc, char** argv) {
   }
   Picture picture;
   std::string why;
-  if (!readPicture(argv[1], picture, why)) return fail("cannot read", argv[1], why);
+  if (!tools::readRgba(argv[1], picture, why)) return fail("cannot read", argv[1], why);
   if (!writePicture(argv[2], picture)) return fail("cannot write", argv[2], "write failed");
   return 0;
 }

@@ -12,17 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/Application.hpp"
-#include "engine/all.hpp"
+#include "bench/game/game_run.hpp"
 #include "engine/base/log.hpp"
-#include "engine/render/renderer.hpp"
 #include "levels/GamePlaySceneDressUp.hpp"
-#include "host/desktop/frame_painter.hpp"
-#include "host/desktop/game_controls.hpp"
-#include "host/desktop/host_stand_in.hpp"
-#include "host/desktop/options.hpp"
-#include "host/desktop/script_file.hpp"
-#include "host/desktop/script_player.hpp"
 
 namespace {
 
@@ -36,68 +28,15 @@ struct BusiestStep {
   int warmUp = 20;
 };
 
-class GameRun {
+// The game at 1280 x 720, drawn by the headless rasteriser.
+class GameRun : public bench_support::GameRun {
  public:
-  GameRun()
-      : engine_({std::filesystem::temp_directory_path() / "bellhop-busiest-frame-bench" / "settings.json"}),
-        host_(engine_, desktop::Options{}.bannerHeight),
-        painter_(engine_, host_),
-        controls_(engine_, host_, painter_, nullptr, "") {
-    std::filesystem::remove(std::filesystem::temp_directory_path() / "bellhop-busiest-frame-bench" /
-                            "settings.json");
-    engine_.view().open("bench");
-    engine_.view().setFrameSize({1280, 720});
-    engine_.files().setResourceRoot(BELLHOP_ASSET_ROOT);
-    engine_.setRenderer(eng::Renderer::createHeadless(1280, 720));
-    host_.install();
-    app_.applicationDidFinishLaunching();
-  }
-
-  // Plays `script` up to `line`; "" when it got there, else what went wrong.
-  std::string playUntil(const char* script, int line) {
-    std::string error;
-    auto file = desktop::loadScriptFile(std::string(BELLHOP_SOURCE_ROOT "/tests/scripts/") + script, error);
-    if (!file) return error;
-    bool reached = false;
-    desktop::ScriptPlayer player(std::move(file->commands), controls_, script);
-    player.setListener([&](const desktop::Command& c) {
-      if (c.line == line) reached = true;
-      return std::string();
-    });
-    auto& director = engine_.director();
-    while (true) {
-      player.advance(director.time());
-      if (reached) return "";
-      if (player.failed()) return player.error();
-      if (player.finished()) return std::string(script) + " ended before line " + std::to_string(line);
-      director.stepFrame();
-    }
-  }
-
-  std::optional<eng::Vec2> locate(const char* name) { return controls_.locate({name}); }
-  void tap(eng::Vec2 p) {
-    controls_.touch(eng::TouchPhase::Began, p);
-    controls_.touch(eng::TouchPhase::Ended, p);
-  }
-  eng::Engine& engine() { return engine_; }
-  template <class Screen>
-  Screen* screen() {
-    eng::Scene* scene = engine_.director().runningScene();
-    return scene && !scene->children().empty() ? dynamic_cast<Screen*>(scene->children()[0].get()) : nullptr;
-  }
-  void move(eng::Vec2 p) { controls_.touch(eng::TouchPhase::Moved, p); }
+  GameRun() : bench_support::GameRun({"busiest-frame-bench", 1280, 720, true, std::nullopt}) {}
   void frame() {
-    engine_.director().stepFrame();
-    engine_.renderFrame();
+    engine().director().stepFrame();
+    engine().renderFrame();
   }
-  eng::Renderer* renderer() { return engine_.renderer(); }
-
- private:
-  eng::Engine engine_;
-  desktop::HostStandIn host_;
-  desktop::FramePainter painter_;
-  desktop::GameControls controls_;
-  Application app_;
+  eng::Renderer* renderer() { return engine().renderer(); }
 };
 
 constexpr int kMeasuredFrames = 60;

@@ -34,18 +34,13 @@
 #include <vector>
 
 #include "app/Application.hpp"
+#include "bench/game/game_run.hpp"
 #include "egl_pbuffer.hpp"
 #include "engine/all.hpp"
 #include "engine/base/log.hpp"
 #include "engine/base/random.hpp"
 #include "engine/render/gles_backend.hpp"
 #include "engine/render/renderer.hpp"
-#include "host/desktop/frame_painter.hpp"
-#include "host/desktop/game_controls.hpp"
-#include "host/desktop/host_stand_in.hpp"
-#include "host/desktop/options.hpp"
-#include "host/desktop/script_file.hpp"
-#include "host/desktop/script_player.hpp"
 
 namespace {
 
@@ -159,54 +154,27 @@ double since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The whole game from its launch, through the desktop host's controls, as a child plays it.
-class GameRun {
+// The game played to a busiest step, the same frames every run, drawn by whichever renderer the
+// benchmark installs.
+class GameRun : public bench_support::GameRun {
  public:
-  GameRun()
-      : engine_({std::filesystem::temp_directory_path() / "bellhop-gles-bench" / "settings.json"}),
-        host_(engine_, desktop::Options{}.bannerHeight),
-        painter_(engine_, host_),
-        controls_(engine_, host_, painter_, nullptr, "") {
-    std::filesystem::remove(std::filesystem::temp_directory_path() / "bellhop-gles-bench" / "settings.json");
-    engine_.view().open("bench");
-    engine_.view().setFrameSize({kWidth, kHeight});
-    engine_.files().setResourceRoot(BELLHOP_ASSET_ROOT);
-    eng::random().reseed(1);  // every run the same game, frame for frame
-    host_.install();
-    app_.applicationDidFinishLaunching();
-  }
+  GameRun() : bench_support::GameRun({"gles-bench", kWidth, kHeight, false, 1u}) {}
 
   // Plays to the step; "" when it got there, else what went wrong.
   std::string playTo(const BusiestStep& step) {
-    std::string error;
-    auto file = desktop::loadScriptFile(std::string(BELLHOP_SOURCE_ROOT "/tests/scripts/") + step.script, error);
-    if (!file) return error;
-    bool reached = false;
-    desktop::ScriptPlayer player(std::move(file->commands), controls_, step.script);
-    player.setListener([&](const desktop::Command& c) {
-      if (c.line == step.stopAtLine) reached = true;
-      return std::string();
-    });
-    while (true) {
-      player.advance(engine_.director().time());
-      if (reached) break;
-      if (player.failed()) return player.error();
-      if (player.finished()) return std::string(step.script) + " ended before its line";
-      engine_.director().stepFrame();
-    }
-    if (step.rubbed && !(rubbed_ = controls_.locate({step.rubbed}))) return "the rubbed node is not on screen";
+    if (std::string problem = playUntil(step.script, step.stopAtLine); !problem.empty()) return problem;
+    if (step.rubbed && !(rubbed_ = locate(step.rubbed))) return "the rubbed node is not on screen";
     return "";
   }
   // The game's next frame (the finger's move first, when it rubs), not drawn.
   void update() {
-    if (rubbed_) controls_.touch(eng::TouchPhase::Moved, {rubbed_->x + (++moves_ % 2 ? 3.f : -3.f), rubbed_->y});
-    engine_.director().stepFrame();
+    if (rubbed_) move({rubbed_->x + (++moves_ % 2 ? 3.f : -3.f), rubbed_->y});
+    engine().director().stepFrame();
   }
-  eng::Engine& engine() { return engine_; }
   // The pictures the sprites on stage show.
   std::vector<std::string> picturesOnStage() {
     std::set<std::string> names;
-    if (eng::Scene* scene = engine_.director().runningScene())
+    if (eng::Scene* scene = engine().director().runningScene())
       scene->visitInDrawOrder([&](eng::Node& n) {
         if (auto* s = dynamic_cast<eng::Sprite*>(&n); s && s->texture() && !s->texture()->isPlaceholder())
           names.insert(s->texture()->name());
@@ -215,11 +183,6 @@ class GameRun {
   }
 
  private:
-  eng::Engine engine_;
-  desktop::HostStandIn host_;
-  desktop::FramePainter painter_;
-  desktop::GameControls controls_;
-  Application app_;
   std::optional<eng::Vec2> rubbed_;
   int moves_ = 0;
 };

@@ -1,12 +1,16 @@
-// How far apart two frames of the same size are, as the tests judge a GLES frame against the
-// headless rasteriser's: the root mean square of the colour channels' differences in percent of
-// full scale (alpha left out: both frames are opaque), and the largest single difference.
+// Frames as bytes, and how far apart two frames of the same size are, as the tests judge a GLES
+// frame against the headless rasteriser's: the root mean square of the colour channels'
+// differences in percent of full scale (alpha left out: both frames are opaque), and the largest
+// single difference.
 #pragma once
+
+#include <SDL2/SDL.h>
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace bellhop::testing_egl {
@@ -32,6 +36,19 @@ inline FrameDifference differenceOf(const std::uint8_t* a, const std::uint8_t* b
 inline FrameDifference differenceOf(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
   if (a.size() != b.size() || a.empty()) return {100.0, 255};
   return differenceOf(a.data(), b.data(), a.size() / 4);
+}
+
+// An RGBA32 surface's pixels, top row first, without row padding; the surface is freed. Empty
+// for null.
+inline std::vector<std::uint8_t> bytesOf(SDL_Surface* s) {
+  std::vector<std::uint8_t> out;
+  if (!s) return out;
+  out.resize(static_cast<std::size_t>(s->w) * s->h * 4);
+  for (int y = 0; y < s->h; ++y)
+    std::memcpy(&out[static_cast<std::size_t>(y) * s->w * 4], static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch,
+                static_cast<std::size_t>(s->w) * 4);
+  SDL_FreeSurface(s);
+  return out;
 }
 
 }  // namespace bellhop::testing_egl

@@ -16,6 +16,7 @@
 #include "support/engine_fixture.hpp"
 
 using namespace eng;
+using bellhop::testing_egl::bytesOf;
 using bellhop::testing_egl::differenceOf;
 using bellhop::testing_egl::EglPbuffer;
 
@@ -26,17 +27,6 @@ constexpr int kWidth = 480, kHeight = 320;
 bellhop::testing_egl::ConfigSizes gameContext() {
   const ContextAttributes a = Application::contextAttributes();
   return {a.red, a.green, a.blue, a.alpha, a.depth, a.stencil};
-}
-
-std::vector<std::uint8_t> bytesOf(SDL_Surface* s) {
-  std::vector<std::uint8_t> out;
-  if (!s) return out;
-  out.resize(static_cast<std::size_t>(s->w) * s->h * 4);
-  for (int y = 0; y < s->h; ++y)
-    std::memcpy(&out[static_cast<std::size_t>(y) * s->w * 4], static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch,
-                static_cast<std::size_t>(s->w) * 4);
-  SDL_FreeSurface(s);
-  return out;
 }
 
 Color4B pixelAt(const std::vector<std::uint8_t>& frame, int width, int x, int y) {

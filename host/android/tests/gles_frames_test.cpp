@@ -28,6 +28,7 @@
 using bellhop::jni::deliverTouch;
 using bellhop::jni::locateNode;
 using bellhop::jni::PhoneSurface;
+using bellhop::testing_egl::bytesOf;
 using bellhop::testing_egl::differenceOf;
 using bellhop::testing_egl::EglPbuffer;
 using bellhop::testing_egl::FrameDifference;
@@ -42,17 +43,6 @@ constexpr int kWidth = 800, kHeight = 480;
 // the colour channels). Frames six apart differ by more than 1 % wherever something moves, so
 // the bound lies between.
 constexpr double kSameMoment = 0.6;
-
-std::vector<std::uint8_t> bytesOf(SDL_Surface* s) {
-  std::vector<std::uint8_t> out;
-  if (!s) return out;
-  out.resize(static_cast<std::size_t>(s->w) * s->h * 4);
-  for (int y = 0; y < s->h; ++y)
-    std::memcpy(&out[static_cast<std::size_t>(y) * s->w * 4], static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch,
-                static_cast<std::size_t>(s->w) * 4);
-  SDL_FreeSurface(s);
-  return out;
-}
 
 std::vector<std::uint8_t> bytesOfPng(const std::filesystem::path& file) {
   SDL_Surface* loaded = IMG_Load(file.c_str());

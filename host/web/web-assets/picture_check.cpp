@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/rgba_picture.hpp"
+
 namespace {
 
 constexpr int kBlock = 8;
@@ -21,28 +23,13 @@ constexpr double kMeanLimit = 5.0;
 constexpr double kFar = 32.0;
 constexpr double kFarShare = 0.05;
 
-struct Picture {
-  png_uint_32 width = 0, height = 0;
-  std::vector<png_byte> rgba;
-};
+using Picture = tools::RgbaPicture;
 
 bool read(const char* path, Picture& picture) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path)) {
-    std::fprintf(stderr, "picture_check: %s: %s\n", path, image.message);
-    return false;
-  }
-  image.format = PNG_FORMAT_RGBA;
-  picture.width = image.width;
-  picture.height = image.height;
-  picture.rgba.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr)) {
-    std::fprintf(stderr, "picture_check: %s: %s\n", path, image.message);
-    png_image_free(&image);
-    return false;
-  }
-  return true;
+  std::string why;
+  if (tools::readRgba(path, picture, why)) return true;
+  std::fprintf(stderr, "picture_check: %s: %s\n", path, why.c_str());
+  return false;
 }
 
 // The block's average of the four channels as drawn: colour times alpha, and alpha. Blocks at
