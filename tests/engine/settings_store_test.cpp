@@ -682,10 +682,13 @@ TEST_F(SettingsStoreTest, KilledWriterNeverLeavesAHalfWrittenFile) {
     }
   }
   EXPECT_TRUE(filesStartingWith(dir_, "settings.json.corrupt-").empty());
-  // Temporaries of killed writers may remain; a store reads only its own file.
+  // A temporary of the last killed writer may remain: the next store reads only its own file,
+  // and removes that one (its writer has ended) with its one line; nothing else is said.
   LogCapture log;
   SettingsStore store(file_);
-  EXPECT_TRUE(log.lines.empty());
+  for (const auto& line : log.lines)
+    EXPECT_NE(line.find("temporary file left by an ended run"), std::string::npos) << line;
+  EXPECT_TRUE(filesStartingWith(dir_, "settings.json.tmp-").empty());
   EXPECT_EQ(store.getString("key0", ""), valueFor(store.getInt("generation", -1)));
 }
 
